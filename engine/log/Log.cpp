@@ -26,9 +26,12 @@ namespace Log {
 
 std::string_view LevelTag(LogLevel level) noexcept {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -37,19 +40,26 @@ void Write(LogLevel level, std::string_view line) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.stderrEnabled) {
-        std::fprintf(stderr, "[%.*s] %.*s\n", 1, LevelTag(level).data(), static_cast<int>(line.size()),
-                     line.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", 1, LevelTag(level).data(),
+                     static_cast<int>(line.size()), line.data());
     }
     if (s.file.is_open()) {
         s.file << '[' << LevelTag(level) << "] " << line << '\n';
         s.file.flush();
     }
-    for (LogSink* sink : s.sinks) sink->Write(level, line);
+    for (LogSink* sink : s.sinks)
+        sink->Write(level, line);
 }
 
-void Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Error(std::string_view line) { Write(LogLevel::Error, line); }
-void Debug(std::string_view line) { Write(LogLevel::Debug, line); }
+void Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
+void Debug(std::string_view line) {
+    Write(LogLevel::Debug, line);
+}
 
 void AddSink(LogSink* sink) {
     std::lock_guard lock(State().mutex);
@@ -87,8 +97,12 @@ void CloseFile() {
 
 }  // namespace Log
 
-LogCapture::LogCapture() { Log::AddSink(this); }
-LogCapture::~LogCapture() { Log::RemoveSink(this); }
+LogCapture::LogCapture() {
+    Log::AddSink(this);
+}
+LogCapture::~LogCapture() {
+    Log::RemoveSink(this);
+}
 
 void LogCapture::Write(LogLevel level, std::string_view line) {
     lines_.push_back({level, std::string(line)});
@@ -102,7 +116,8 @@ std::vector<LogCapture::Line> LogCapture::Lines() const {
 std::vector<std::string> LogCapture::Texts() const {
     std::lock_guard lock(State().mutex);
     std::vector<std::string> out;
-    for (const auto& l : lines_) out.push_back(l.text);
+    for (const auto& l : lines_)
+        out.push_back(l.text);
     return out;
 }
 
@@ -114,7 +129,9 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
     return out;
 }
 
-bool LogCapture::Has(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Has(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::HasFragment(std::string_view fragment) const {
     std::lock_guard lock(State().mutex);

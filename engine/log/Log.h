@@ -18,7 +18,7 @@ enum class LogLevel { Debug, Info, Error };
 
 // Receives every log line. Write is called under the log's lock.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(LogLevel level, std::string_view line) = 0;
 };
@@ -47,7 +47,7 @@ std::string_view LevelTag(LogLevel level) noexcept;
 
 // Collects the lines written while it lives. Not copyable: it is registered by address.
 class LogCapture final : public LogSink {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] int Count(std::string_view text) const;
     void Clear();
 
-private:
+  private:
     std::vector<Line> lines_;
 };
 

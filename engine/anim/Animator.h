@@ -1,0 +1,117 @@
+#pragma once
+// The animator: a small state machine that plays named states with clip lengths from data.
+//
+// A controller (shared, loaded from asset data) lists states and transitions:
+//   - a state has a clip (name, length in seconds, looping or not), a speed, and optionally the
+//     state it goes on to when its clip has played once (`next`);
+//   - a transition goes from one state (or from any state) to another when a trigger is set
+//     (the trigger is consumed) or when a boolean parameter has a given value.
+// The animator advances by the frame's game-time step in its per-frame step while enabled;
+// `Advance(0)` applies pending transitions at once (used to read the new state's length right
+// after setting a trigger) and works even while the animator is disabled.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+
+namespace Engine {
+
+struct AnimationClip {
+    std::string name;
+    float length = 0;
+    bool loop = false;
+};
+
+struct AnimatorStateDef {
+    std::string name;
+    std::optional<AnimationClip> clip;  // none: a state that plays no clip
+    float speed = 1;
+    std::string next;  // state entered after the clip played once (non-looping clips only)
+};
+
+struct AnimatorTransitionDef {
+    std::string
+        from;  // empty: from any state (but never into the state it is already in by a bool)
+    std::string to;
+    std::string trigger;   // set: fires on this trigger
+    std::string boolName;  // set: fires while this bool equals boolValue
+    bool boolValue = true;
+};
+
+class AnimatorController final : public Object {
+  public:
+    std::string defaultState;
+    std::vector<AnimatorStateDef> states;
+    std::vector<AnimatorTransitionDef> transitions;
+
+    [[nodiscard]] const AnimatorStateDef* FindState(std::string_view name) const;
+    // Parses a controller from JSON text:
+    // {"default": "idle",
+    //  "states": [{"name": "idle", "clip": {"name": "gemIdle", "length": 1, "loop": true},
+    //              "speed": 1, "next": ""}, ...],
+    //  "transitions": [{"from": "", "to": "creating", "trigger": "creating"},
+    //                  {"from": "idle", "to": "hinting", "bool": "hinting", "value": true}, ...]}
+    // Throws std::runtime_error naming the entry on a malformed definition.
+    static std::shared_ptr<AnimatorController> FromJson(std::string_view name,
+                                                        std::string_view json);
+};
+
+// What the phone engine reports of the current state of a layer.
+struct AnimatorStateInfo {
+    std::string name;
+    float length = 0;  // the clip's length (0 without a clip)
+    float speed = 1;
+    float normalizedTime = 0;  // time in the state divided by its clip length
+    bool loop = false;
+};
+
+struct AnimatorClipInfo {
+    AnimationClip clip;
+    float weight = 1;
+};
+
+class Animator : public Behaviour {
+  public:
+    Animator() = default;
+    explicit Animator(std::shared_ptr<const AnimatorController> controller);
+
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    [[nodiscard]] const std::shared_ptr<const AnimatorController>& controller() const noexcept {
+        return controller_;
+    }
+
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    void SetBool(std::string_view name, bool value);
+    [[nodiscard]] bool GetBool(std::string_view name) const;
+
+    // Applies pending transitions, then plays `seconds` of the current state.
+    void Advance(float seconds);
+    // The current state of `layer` (only layer 0 exists; other layers read as no state).
+    [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // The clips playing on `layer`: the current state's clip, if any.
+    [[nodiscard]] std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
+    // Seconds spent in the current state.
+    [[nodiscard]] float stateTime() const noexcept { return stateTime_; }
+    [[nodiscard]] const std::string& currentStateName() const noexcept;
+
+  protected:
+    void Update() override;
+
+  private:
+    void EnterState(const AnimatorStateDef* state);
+    bool ApplyTransitions();
+
+    std::shared_ptr<const AnimatorController> controller_;
+    const AnimatorStateDef* state_ = nullptr;
+    float stateTime_ = 0;
+    std::vector<std::string> triggers_;
+    std::map<std::string, bool, std::less<>> bools_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+#include "engine/app/MainThreadDispatcher.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+
+namespace Engine {
+namespace {
+
+std::mutex& Mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::function<void()>>& Queue() {
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
+}  // namespace
+
+void MainThreadDispatcher::Post(std::function<void()> step) {
+    std::lock_guard lock(Mutex());
+    Queue().push_back(std::move(step));
+}
+
+void MainThreadDispatcher::RunPending() {
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(Mutex());
+        steps.swap(Queue());
+    }
+    for (auto& step : steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("exception in a dispatched step: ") + e.what());
+        }
+    }
+}
+
+std::size_t MainThreadDispatcher::PendingCount() {
+    std::lock_guard lock(Mutex());
+    return Queue().size();
+}
+
+void MainThreadDispatcher::Clear() {
+    std::lock_guard lock(Mutex());
+    Queue().clear();
+}
+
+}  // namespace Engine

@@ -1,0 +1,88 @@
+#pragma once
+// Behaviours: the components that give scene objects their logic.
+//
+// Lifecycle, as the runtime (Player) runs it:
+//   Awake     the creation step. Runs once, when the behaviour is added to an object that is
+//             active in the hierarchy, or else the first time its object becomes active. For the
+//             objects of a scene being loaded and for a prefab being copied, the creation steps
+//             are held until the whole scene or copy exists, then run in creation order.
+//   OnEnable  after Awake, and each time the behaviour becomes enabled while its object is
+//             active in the hierarchy (SetEnabled(true), the object or a parent activated).
+//   Start     once, before the first per-frame step of the behaviour: at the start of the next
+//             frame's update phase after its creation, and only while it is enabled. Every Start
+//             of a scene therefore runs after all creation steps of that scene. A behaviour
+//             created during a frame starts in the next frame.
+//   Update    once per frame while enabled and active, after Start, in creation order.
+//   OnDisable when it stops being enabled and active (disabled, object deactivated, destroyed).
+//   OnDestroy when it is destroyed (directly or with its object), if Awake ran.
+// Destroying: see Player's Destroy/DestroyImmediate. A behaviour waiting to be destroyed gets
+// no more OnEnable, Start or Update calls. An exception leaving a notification is logged as an
+// error line; the frame goes on.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/task/StepTask.h"
+
+namespace Engine {
+
+class GameObject;
+
+class Behaviour : public Object {
+  public:
+    Behaviour() = default;
+    ~Behaviour() override;
+
+    // The object this behaviour sits on (kept reachable even after it was destroyed).
+    [[nodiscard]] Ref<GameObject> gameObject() const noexcept;
+    [[nodiscard]] bool enabled() const noexcept { return enabled_; }
+    void SetEnabled(bool enabled);
+    [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+
+    // The first behaviour of type T on this behaviour's object.
+    template <class T>
+    [[nodiscard]] Ref<T> GetComponent() const;
+
+    // Starts a task owned by this behaviour; its first step runs before this returns.
+    // A behaviour whose object is inactive cannot start tasks: an error is logged and the
+    // returned handle reads as ended.
+    TaskHandle StartTask(StepTask task);
+    // Stops one task (a none or ended handle is ignored).
+    void StopTask(const TaskHandle& handle) noexcept;
+    // Stops every task this behaviour started.
+    void StopAllTasks() noexcept;
+
+  protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+  private:
+    friend class Player;
+    friend class GameObject;
+
+    std::shared_ptr<GameObject> owner_;
+    std::vector<std::shared_ptr<TaskState>> tasks_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool onEnableCalled_ = false;  // OnEnable ran and OnDisable did not since
+    bool pendingDestroy_ = false;
+    bool inStartQueue_ = false;
+};
+
+}  // namespace Engine
+
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+template <class T>
+Ref<T> Behaviour::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : Ref<T>();
+}
+}  // namespace Engine

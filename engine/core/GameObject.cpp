@@ -1,0 +1,160 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Player.h"
+#include "engine/core/Scene.h"
+
+namespace Engine {
+
+GameObject::~GameObject() = default;
+
+Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
+    auto obj = std::make_shared<GameObject>();
+    obj->SetName(std::move(name));
+    Player::Current().OnObjectCreated(obj, parent);
+    return Ref<GameObject>(std::move(obj));
+}
+
+bool GameObject::activeInHierarchy() const noexcept {
+    if (!IsAlive()) return false;
+    for (const GameObject* o = this; o != nullptr;) {
+        if (!o->activeSelf_) return false;
+        auto p = o->parent_.lock();
+        o = p.get();
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || !IsAlive()) return;
+    bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    bool nowActive = activeInHierarchy();
+    if (wasActive == nowActive) return;
+    if (nowActive)
+        Player::Current().OnActivated(*this);
+    else
+        Player::Current().OnDeactivated(*this);
+}
+
+Ref<GameObject> GameObject::parent() const {
+    return Ref<GameObject>(parent_.lock());
+}
+
+Ref<GameObject> GameObject::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) throw IndexOutOfRangeError();
+    return Ref<GameObject>(children_[static_cast<std::size_t>(index)]);
+}
+
+std::vector<Ref<GameObject>> GameObject::children() const {
+    std::vector<Ref<GameObject>> out;
+    out.reserve(children_.size());
+    for (const auto& c : children_)
+        out.emplace_back(c);
+    return out;
+}
+
+void GameObject::SetParent(Ref<GameObject> newParent) {
+    Vector3 world = position();
+    auto self = std::static_pointer_cast<GameObject>(shared_from_this());
+    bool wasActive = activeInHierarchy();
+    if (auto old = parent_.lock()) {
+        auto& v = old->children_;
+        v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    } else if (scene_) {
+        auto& v = scene_->roots();
+        v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    }
+    if (newParent) {
+        parent_ = newParent.shared();
+        newParent->children_.push_back(self);
+        scene_ = newParent->scene_;
+    } else {
+        parent_.reset();
+        if (scene_) scene_->roots().push_back(self);
+    }
+    SetPosition(world);
+    bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) {
+        if (nowActive)
+            Player::Current().OnActivated(*this);
+        else
+            Player::Current().OnDeactivated(*this);
+    }
+}
+
+Ref<GameObject> GameObject::Find(std::string_view path) const {
+    const GameObject* at = this;
+    std::shared_ptr<GameObject> found;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        found.reset();
+        for (const auto& c : at->children_) {
+            if (c->IsAlive() && c->name() == part) {
+                found = c;
+                break;
+            }
+        }
+        if (!found) return {};
+        at = found.get();
+    }
+    return Ref<GameObject>(found);
+}
+
+Vector3 GameObject::position() const noexcept {
+    auto p = parent_.lock();
+    if (!p) return localPosition_;
+    Vector3 base = p->position();
+    Vector3 s = p->lossyScale();
+    return {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
+            base.z + localPosition_.z * s.z};
+}
+
+void GameObject::SetPosition(Vector3 world) noexcept {
+    auto p = parent_.lock();
+    if (!p) {
+        localPosition_ = world;
+        return;
+    }
+    Vector3 base = p->position();
+    Vector3 s = p->lossyScale();
+    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    localPosition_ = {div(world.x - base.x, s.x), div(world.y - base.y, s.y),
+                      div(world.z - base.z, s.z)};
+}
+
+Vector3 GameObject::lossyScale() const noexcept {
+    auto p = parent_.lock();
+    if (!p) return localScale_;
+    Vector3 s = p->lossyScale();
+    return {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+}
+
+std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
+    std::vector<std::shared_ptr<GameObject>> out;
+    out.push_back(std::static_pointer_cast<GameObject>(shared_from_this()));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        // Depth first: insert the children right after their parent.
+        auto kids = out[i]->children_;
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, kids.begin(), kids.end());
+    }
+    return out;
+}
+
+void GameObject::AttachComponent(std::shared_ptr<Behaviour> component) {
+    component->owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
+    component->SetName(name());
+    components_.push_back(component);
+    Player::Current().OnComponentAdded(component);
+}
+
+std::shared_ptr<GameObject> Scene::FindRoot(std::string_view name) const {
+    for (const auto& r : roots_)
+        if (r->IsAlive() && r->name() == name) return r;
+    return nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,155 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a place in a hierarchy, a transform and
+// a list of behaviours.
+//
+// Active: an object is active in the hierarchy when it and all its parents are active.
+// Transform: a local position and scale relative to the parent; `position()` is the world
+// position (the parent's world position plus the local one scaled by the parent's scale).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class Behaviour;
+class Scene;
+
+class GameObject final : public Object {
+  public:
+    GameObject() = default;
+    ~GameObject() override;
+
+    // Creates an active object: a child of `parent` when given, else a root object of the
+    // scene being loaded or, outside a load, of the active scene.
+    static Ref<GameObject> Create(std::string name, Ref<GameObject> parent = {});
+
+    [[nodiscard]] const std::string& tag() const noexcept { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }
+
+    [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const noexcept;
+    // Activates or deactivates; enable/disable notifications follow (see Behaviour.h).
+    // Deactivating stops the tasks of every behaviour that becomes inactive.
+    void SetActive(bool active);
+
+    [[nodiscard]] Ref<GameObject> parent() const;
+    [[nodiscard]] int childCount() const noexcept { return static_cast<int>(children_.size()); }
+    [[nodiscard]] Ref<GameObject> GetChild(int index) const;
+    [[nodiscard]] std::vector<Ref<GameObject>> children() const;
+    // Moves this object under `parent` (none: to the root of its scene), keeping its world
+    // position.
+    void SetParent(Ref<GameObject> parent);
+    // The descendant at `path` ("List/adCountText"), matching names child by child; none when
+    // absent. Inactive children are found too.
+    [[nodiscard]] Ref<GameObject> Find(std::string_view path) const;
+
+    [[nodiscard]] Vector3 position() const noexcept;
+    void SetPosition(Vector3 world) noexcept;
+    [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
+    void SetLocalPosition(Vector3 local) noexcept { localPosition_ = local; }
+    [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
+    void SetLocalScale(Vector3 scale) noexcept { localScale_ = scale; }
+    [[nodiscard]] Vector3 lossyScale() const noexcept;
+
+    // Adds a behaviour constructed from `args`; its creation step follows the rules in Behaviour.h.
+    template <class T, class... Args>
+    Ref<T> AddComponent(Args&&... args);
+    // The first live behaviour of type T on this object.
+    template <class T>
+    [[nodiscard]] Ref<T> GetComponent() const;
+    // The first of type T on this object or its descendants (depth first, this object first);
+    // inactive objects are skipped unless `includeInactive`.
+    template <class T>
+    [[nodiscard]] Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    [[nodiscard]] std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& components() const noexcept {
+        return components_;
+    }
+
+    [[nodiscard]] Scene* scene() const noexcept { return scene_; }
+    // Marks this root object to survive single-mode scene loads.
+    void DontDestroyOnLoad() noexcept { dontDestroyOnLoad_ = true; }
+    [[nodiscard]] bool dontDestroyOnLoad() const noexcept { return dontDestroyOnLoad_; }
+
+    // Every object of this subtree, this one first (depth first).
+    [[nodiscard]] std::vector<std::shared_ptr<GameObject>> Subtree();
+
+  private:
+    friend class Player;
+    friend class Behaviour;
+    void AttachComponent(std::shared_ptr<Behaviour> component);
+    template <class T>
+    void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
+
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool dontDestroyOnLoad_ = false;
+    std::weak_ptr<GameObject> parent_;
+    std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<std::shared_ptr<Behaviour>> components_;
+    Vector3 localPosition_{};
+    Vector3 localScale_{1, 1, 1};
+    Scene* scene_ = nullptr;
+};
+
+}  // namespace Engine
+
+#include "engine/core/Behaviour.h"
+
+namespace Engine {
+
+template <class T, class... Args>
+Ref<T> GameObject::AddComponent(Args&&... args) {
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    AttachComponent(c);
+    return Ref<T>(std::move(c));
+}
+
+template <class T>
+Ref<T> GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (!c->IsAlive()) continue;
+        if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(std::move(t));
+    }
+    return {};
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive,
+                                   bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (const auto& c : components_) {
+        if (!c->IsAlive()) continue;
+        if (auto t = std::dynamic_pointer_cast<T>(c)) {
+            out.emplace_back(std::move(t));
+            if (firstOnly) return;
+        }
+    }
+    for (const auto& child : children_) {
+        child->CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+Ref<T> GameObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<Ref<T>> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? Ref<T>() : out.front();
+}
+
+template <class T>
+std::vector<Ref<T>> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<Ref<T>> out;
+    CollectInChildren(out, includeInactive, false);
+    return out;
+}
+
+}  // namespace Engine

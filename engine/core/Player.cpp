@@ -1,0 +1,479 @@
+#include "engine/core/Player.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/app/MainThreadDispatcher.h"
+#include "engine/log/Log.h"
+#include "engine/time/DeviceClock.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+namespace {
+
+struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+};
+
+std::vector<SceneEntry>& SceneRegistry() {
+    static std::vector<SceneEntry> registry;
+    return registry;
+}
+
+const SceneEntry* FindEntry(std::string_view name, int* index = nullptr) {
+    auto& reg = SceneRegistry();
+    for (std::size_t i = 0; i < reg.size(); ++i) {
+        if (reg[i].name == name) {
+            if (index) *index = static_cast<int>(i);
+            return &reg[i];
+        }
+    }
+    return nullptr;
+}
+
+constexpr double kEndOfFrame = -std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+Player::Player() {
+    if (current_) throw std::logic_error("a Player already exists");
+    current_ = this;
+    // The runtime always has an active scene; the first single-mode load replaces this one.
+    allScenes_.push_back(std::make_unique<Scene>("", -1));
+    allScenes_.back()->loaded_ = true;
+    loaded_.push_back(allScenes_.back().get());
+    surviving_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    surviving_->loaded_ = true;
+}
+
+Player::~Player() {
+    Shutdown();
+    current_ = nullptr;
+}
+
+Player& Player::Current() {
+    if (!current_) throw std::logic_error("no Player is running");
+    return *current_;
+}
+
+template <class F>
+void Player::Guarded(const char* what, Behaviour& c, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("exception in ") + what + " of '" + c.name() + "': " + e.what());
+    }
+}
+
+// ---- frame -------------------------------------------------------------------
+
+void Player::Frame(double realStep) {
+    Time::BeginFrame(realStep);
+    DeviceClock::Advance(realStep);
+    MainThreadDispatcher::RunPending();
+    RunPendingLoads();
+    RunStarts();
+    RunUpdates();
+    scheduler_.Tick();
+    RunDueDestroys();
+    Compact();
+    for (auto& hook : frameEndHooks_)
+        hook();
+}
+
+void Player::RunStarts() {
+    // New entries appended while starts run are started in the same pass.
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        std::shared_ptr<Behaviour> c = startQueue_[i];
+        if (!c->IsAlive() || c->started_ || c->pendingDestroy_) {
+            c->inStartQueue_ = false;
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) continue;  // starts once it is enabled
+        c->started_ = true;
+        c->inStartQueue_ = false;
+        Guarded("Start", *c, [&] { c->Start(); });
+    }
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [](const auto& c) { return !c->inStartQueue_; }),
+                      startQueue_.end());
+}
+
+void Player::RunUpdates() {
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::shared_ptr<Behaviour> c = behaviours_[i];
+        if (!c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
+        Guarded("Update", *c, [&] { c->Update(); });
+    }
+}
+
+void Player::Compact() {
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [](const auto& c) { return !c->IsAlive(); }),
+                      behaviours_.end());
+}
+
+void Player::Shutdown() {
+    if (shuttingDown_) return;
+    shuttingDown_ = true;
+    for (auto& root : AllRoots())
+        DestroyObjectNow(*root);
+    scheduler_.StopAll();
+    destroyQueue_.clear();
+    startQueue_.clear();
+    deferred_.clear();
+    behaviours_.clear();
+    pendingLoads_.clear();
+}
+
+// ---- creation ----------------------------------------------------------------
+
+void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
+                             const Ref<GameObject>& parent) {
+    if (parent) {
+        obj->parent_ = parent.shared();
+        obj->scene_ = parent->scene_;
+        parent->children_.push_back(obj);
+        return;
+    }
+    Scene* scene = loadingScene_ ? loadingScene_ : activeScene();
+    obj->scene_ = scene;
+    if (scene) scene->roots_.push_back(obj);
+}
+
+void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
+    behaviours_.push_back(c);
+    if (deferDepth_ > 0) {
+        deferred_.push_back(c);
+        return;
+    }
+    RunCreation(*c);
+}
+
+void Player::EndDeferredCreation() {
+    if (deferDepth_ == 0 || --deferDepth_ > 0) return;
+    auto pending = std::move(deferred_);
+    deferred_.clear();
+    for (auto& c : pending)
+        RunCreation(*c);
+}
+
+void Player::QueueStart(const std::shared_ptr<Behaviour>& c) {
+    if (c->started_ || c->inStartQueue_) return;
+    c->inStartQueue_ = true;
+    startQueue_.push_back(c);
+}
+
+void Player::RunCreation(Behaviour& c) {
+    if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
+    CallAwake(c);
+    if (c.IsAlive() && c.enabled_ && !c.pendingDestroy_) CallOnEnable(c);
+}
+
+void Player::CallAwake(Behaviour& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    Guarded("Awake", c, [&] { c.Awake(); });
+}
+
+void Player::CallOnEnable(Behaviour& c) {
+    if (c.onEnableCalled_) return;
+    c.onEnableCalled_ = true;
+    Guarded("OnEnable", c, [&] { c.OnEnable(); });
+    if (c.IsAlive()) QueueStart(std::static_pointer_cast<Behaviour>(c.shared_from_this()));
+}
+
+void Player::CallOnDisable(Behaviour& c) {
+    if (!c.onEnableCalled_) return;
+    c.onEnableCalled_ = false;
+    Guarded("OnDisable", c, [&] { c.OnDisable(); });
+}
+
+// ---- activation --------------------------------------------------------------
+
+void Player::OnActivated(GameObject& obj) {
+    for (auto& o : obj.Subtree()) {
+        if (!o->activeInHierarchy()) continue;
+        auto comps = o->components_;
+        for (auto& c : comps) {
+            if (!c->IsAlive()) continue;
+            if (!c->awoken_) {
+                if (deferDepth_ > 0) continue;  // runs with the deferred creation steps
+                CallAwake(*c);
+            }
+            if (c->IsAlive() && c->enabled_ && !c->pendingDestroy_ && o->activeInHierarchy())
+                CallOnEnable(*c);
+        }
+    }
+}
+
+void Player::OnDeactivated(GameObject& obj) {
+    for (auto& o : obj.Subtree()) {
+        auto comps = o->components_;
+        for (auto& c : comps) {
+            if (!c->IsAlive()) continue;
+            CallOnDisable(*c);
+            c->StopAllTasks();
+        }
+    }
+}
+
+void Player::EnableChanged(Behaviour& c) {
+    if (!c.awoken_) return;
+    if (c.enabled_) {
+        if (!c.pendingDestroy_ && c.owner_ && c.owner_->activeInHierarchy()) CallOnEnable(c);
+    } else {
+        CallOnDisable(c);
+    }
+}
+
+// ---- destruction -------------------------------------------------------------
+
+void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
+    if (!obj || !obj->IsAlive()) return;
+    double due = delay > 0 ? Time::timeAsDouble() + delay : kEndOfFrame;
+    if (due == kEndOfFrame) {
+        if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
+    }
+    for (auto& p : destroyQueue_) {
+        if (p.obj == obj) {
+            p.due = std::min(p.due, due);
+            return;
+        }
+    }
+    destroyQueue_.push_back({obj, due});
+}
+
+void Player::RunDueDestroys() {
+    // Destroy notifications may ask for more destruction; those run in the same pass.
+    for (int round = 0; round < 8 && !destroyQueue_.empty(); ++round) {
+        const double now = Time::timeAsDouble();
+        std::vector<PendingDestroy> due;
+        auto split = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
+                                           [&](const PendingDestroy& p) { return p.due > now; });
+        due.assign(std::make_move_iterator(split), std::make_move_iterator(destroyQueue_.end()));
+        destroyQueue_.erase(split, destroyQueue_.end());
+        if (due.empty()) return;
+        std::stable_sort(due.begin(), due.end(),
+                         [](const auto& a, const auto& b) { return a.due < b.due; });
+        for (auto& p : due)
+            DestroyImmediate(p.obj);
+    }
+}
+
+void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
+    if (!obj || !obj->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+        DestroyObjectNow(*go);
+    } else if (auto* c = dynamic_cast<Behaviour*>(obj.get())) {
+        DestroyBehaviourNow(*c);
+    } else {
+        obj->MarkDestroyed();
+    }
+}
+
+void Player::DestroyBehaviourNow(Behaviour& c) {
+    if (!c.IsAlive()) return;
+    auto keep = c.shared_from_this();
+    CallOnDisable(c);
+    c.StopAllTasks();
+    if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
+    c.MarkDestroyed();
+    if (c.owner_) {
+        auto& v = c.owner_->components_;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
+                v.end());
+    }
+}
+
+void Player::DestroyObjectNow(GameObject& obj) {
+    if (!obj.IsAlive()) return;
+    auto subtree = obj.Subtree();
+    for (auto& o : subtree) {
+        for (auto& c : std::vector(o->components_))
+            if (c->IsAlive()) CallOnDisable(*c);
+    }
+    for (auto& o : subtree) {
+        for (auto& c : std::vector(o->components_)) {
+            if (!c->IsAlive()) continue;
+            c->StopAllTasks();
+            if (c->awoken_) Guarded("OnDestroy", *c, [&] { c->OnDestroy(); });
+            c->MarkDestroyed();
+        }
+    }
+    DetachFromParentOrScene(obj);
+    for (auto& o : subtree) {
+        o->MarkDestroyed();
+        o->components_.clear();  // behaviours keep their object; this breaks the cycle
+        o->children_.clear();
+    }
+}
+
+void Player::DetachFromParentOrScene(GameObject& obj) {
+    auto self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
+    if (auto p = obj.parent_.lock()) {
+        auto& v = p->children_;
+        v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    } else if (obj.scene_) {
+        auto& v = obj.scene_->roots_;
+        v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    }
+}
+
+void Destroy(const Ref<Object>& obj, float delay) {
+    if (Player::Exists()) Player::Current().Destroy(obj.shared(), delay);
+}
+
+void DestroyImmediate(const Ref<Object>& obj) {
+    if (Player::Exists()) Player::Current().DestroyImmediate(obj.shared());
+}
+
+// ---- scenes ------------------------------------------------------------------
+
+void Player::RegisterScene(const std::string& name, SceneBuilder builder) {
+    auto& reg = SceneRegistry();
+    for (auto& e : reg) {
+        if (e.name == name) {
+            e.builder = std::move(builder);
+            return;
+        }
+    }
+    reg.push_back({name, std::move(builder)});
+}
+
+bool Player::IsSceneRegistered(std::string_view name) {
+    return FindEntry(name) != nullptr;
+}
+
+void Player::ClearSceneRegistry() {
+    SceneRegistry().clear();
+}
+
+void Player::RequestLoad(const std::string& name, LoadSceneMode mode) {
+    if (!FindEntry(name)) {
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
+        return;
+    }
+    pendingLoads_.push_back({name, mode});
+}
+
+void Player::RunPendingLoads() {
+    auto loads = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (auto& l : loads)
+        LoadNow(l);
+}
+
+void Player::LoadNow(const PendingLoad& load) {
+    int index = -1;
+    const SceneEntry* entry = FindEntry(load.name, &index);
+    if (!entry) return;
+    if (load.mode == LoadSceneMode::Single) {
+        for (Scene* s : loaded_) {
+            for (auto& root : std::vector(s->roots_)) {
+                if (!root->IsAlive()) continue;
+                if (root->dontDestroyOnLoad_) {
+                    root->scene_ = surviving_.get();
+                    for (auto& o : root->Subtree())
+                        o->scene_ = surviving_.get();
+                    surviving_->roots_.push_back(root);
+                } else {
+                    DestroyObjectNow(*root);
+                }
+            }
+            s->roots_.clear();
+            s->loaded_ = false;
+        }
+        loaded_.clear();
+    }
+    allScenes_.push_back(std::make_unique<Scene>(load.name, index));
+    Scene* scene = allScenes_.back().get();
+    loaded_.push_back(scene);
+    loadingScene_ = scene;
+    BeginDeferredCreation();
+    try {
+        entry->builder(*scene);
+    } catch (const std::exception& e) {
+        Log::Error("exception while building scene '" + load.name + "': " + e.what());
+    }
+    scene->loaded_ = true;
+    loadingScene_ = nullptr;
+    EndDeferredCreation();
+}
+
+int Player::LoadedSceneCount() const noexcept {
+    return static_cast<int>(loaded_.size());
+}
+
+SceneInfo Player::QueryScene(std::string_view name) const {
+    SceneInfo info;
+    info.name = std::string(name);
+    for (Scene* s : loaded_) {
+        if (s->name() == name) {
+            info.buildIndex = s->buildIndex();
+            info.isValid = true;
+            info.isLoaded = s->isLoaded();
+            return info;
+        }
+    }
+    for (auto& l : pendingLoads_) {
+        if (l.name == name) {
+            int index = -1;
+            FindEntry(name, &index);
+            info.buildIndex = index;
+            info.isValid = true;
+            return info;
+        }
+    }
+    return info;
+}
+
+Scene* Player::activeScene() const noexcept {
+    return loaded_.empty() ? nullptr : loaded_.front();
+}
+
+SceneInfo Player::ActiveScene() const {
+    Scene* s = activeScene();
+    if (!s) return {};
+    return {s->name(), s->buildIndex(), true, s->isLoaded(), false};
+}
+
+std::vector<std::shared_ptr<GameObject>> Player::AllRoots() const {
+    std::vector<std::shared_ptr<GameObject>> out;
+    for (Scene* s : loaded_)
+        for (auto& r : s->roots_)
+            if (r->IsAlive()) out.push_back(r);
+    for (auto& r : surviving_->roots_)
+        if (r->IsAlive()) out.push_back(r);
+    return out;
+}
+
+// ---- SceneManager ------------------------------------------------------------
+
+void SceneManager::Register(const std::string& name, SceneBuilder builder) {
+    Player::RegisterScene(name, std::move(builder));
+}
+bool SceneManager::IsRegistered(std::string_view name) {
+    return FindEntry(name) != nullptr;
+}
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    Player::Current().RequestLoad(name, mode);
+}
+int SceneManager::sceneCount() {
+    return Player::Current().LoadedSceneCount();
+}
+SceneInfo SceneManager::GetSceneByName(std::string_view name) {
+    return Player::Current().QueryScene(name);
+}
+SceneInfo SceneManager::GetActiveScene() {
+    return Player::Current().ActiveScene();
+}
+void SceneManager::ClearRegistry() {
+    Player::ClearSceneRegistry();
+}
+
+}  // namespace Engine

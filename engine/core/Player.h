@@ -1,0 +1,132 @@
+#pragma once
+// The player: the runtime that owns the scenes, their objects and the step tasks, and runs
+// the frame loop. One player exists at a time; `Player::Current()` reaches it.
+//
+// One frame (`Player::Frame`), in this order:
+//   1. time advances (game and real time, the device clock);
+//   2. steps posted to the main-thread dispatcher run, in posting order;
+//   3. asked-for scene loads are carried out;
+//   4. start steps of behaviours not yet started run, in creation order;
+//   5. per-frame steps (Update) of every enabled behaviour on an active object, in creation order;
+//   6. step tasks whose wait is over resume, in start order;
+//   7. objects whose destruction is due are destroyed;
+//   8. the settings store gets its chance to save pending writes.
+// Drawing is the back end's, after the frame.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/task/StepTask.h"
+
+namespace Engine {
+
+class Prefab;
+
+class Player {
+  public:
+    Player();
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The running player; throws when none exists (a programmer's error).
+    [[nodiscard]] static Player& Current();
+    [[nodiscard]] static bool Exists() noexcept { return current_ != nullptr; }
+
+    // Runs one frame that lasted `realStep` seconds of real time.
+    void Frame(double realStep);
+    // Destroys every object and stops every task (done by the destructor too).
+    void Shutdown();
+
+    [[nodiscard]] TaskScheduler& scheduler() noexcept { return scheduler_; }
+
+    // ---- used by GameObject, Behaviour, SceneManager and Instantiate ----
+    void OnObjectCreated(const std::shared_ptr<GameObject>& obj, const Ref<GameObject>& parent);
+    void OnComponentAdded(const std::shared_ptr<Behaviour>& c);
+    void OnActivated(GameObject& obj);
+    void OnDeactivated(GameObject& obj);
+    void EnableChanged(Behaviour& c);
+    void Destroy(const std::shared_ptr<Object>& obj, float delay);
+    void DestroyImmediate(const std::shared_ptr<Object>& obj);
+    // Holds creation steps until the matching EndDeferredCreation (nested calls allowed).
+    void BeginDeferredCreation() noexcept { ++deferDepth_; }
+    void EndDeferredCreation();
+
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+    [[nodiscard]] static bool IsSceneRegistered(std::string_view name);
+    void RequestLoad(const std::string& name, LoadSceneMode mode);
+    [[nodiscard]] int LoadedSceneCount() const noexcept;
+    [[nodiscard]] SceneInfo QueryScene(std::string_view name) const;
+    [[nodiscard]] SceneInfo ActiveScene() const;
+    [[nodiscard]] Scene* activeScene() const noexcept;
+    [[nodiscard]] const std::vector<Scene*>& loadedScenes() const noexcept { return loaded_; }
+    // All live behaviours, in creation order (for drawing and queries).
+    [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& behaviours() const noexcept {
+        return behaviours_;
+    }
+    // Every live root object of every loaded scene, and the surviving ones.
+    [[nodiscard]] std::vector<std::shared_ptr<GameObject>> AllRoots() const;
+
+    static void ClearSceneRegistry();
+
+    // Runs `hook` at the end of every frame (step 8), in the order added.
+    void AddFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
+
+  private:
+    struct PendingDestroy {
+        std::shared_ptr<Object> obj;
+        double due;
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+    };
+
+    void RunCreation(Behaviour& c);
+    void QueueStart(const std::shared_ptr<Behaviour>& c);
+    void CallAwake(Behaviour& c);
+    void CallOnEnable(Behaviour& c);
+    void CallOnDisable(Behaviour& c);
+    void RunStarts();
+    void RunUpdates();
+    void RunDueDestroys();
+    void RunPendingLoads();
+    void LoadNow(const PendingLoad& load);
+    void DestroyObjectNow(GameObject& obj);
+    void DestroyBehaviourNow(Behaviour& c);
+    void DetachFromParentOrScene(GameObject& obj);
+    void Compact();
+    template <class F>
+    void Guarded(const char* what, Behaviour& c, F&& f);
+
+    static inline Player* current_ = nullptr;
+
+    TaskScheduler scheduler_;
+    std::vector<std::unique_ptr<Scene>> allScenes_;
+    std::vector<Scene*> loaded_;
+    std::unique_ptr<Scene> surviving_;  // the hidden scene of objects kept across loads
+    Scene* loadingScene_ = nullptr;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<std::shared_ptr<Behaviour>> behaviours_;
+    std::vector<std::shared_ptr<Behaviour>> startQueue_;
+    std::vector<std::shared_ptr<Behaviour>> deferred_;
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<std::function<void()>> frameEndHooks_;
+    int deferDepth_ = 0;
+    bool shuttingDown_ = false;
+};
+
+// Destroys `obj` (a scene object with its children, or one behaviour, which leaves its object
+// in place) at the end of the current frame, or `delay` seconds of game time later. Until then
+// it stays alive; asking again for an object already being destroyed keeps the earlier time.
+void Destroy(const Ref<Object>& obj, float delay = 0.0f);
+// Destroys `obj` at once: disable and destroy notifications run before this returns.
+void DestroyImmediate(const Ref<Object>& obj);
+
+}  // namespace Engine

@@ -1,0 +1,60 @@
+#include "engine/headless/HeadlessRuntime.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/MainThreadDispatcher.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/random/Random.h"
+#include "engine/time/DeviceClock.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+
+void ResetEngineState() {
+    Time::Reset();
+    Input::Reset();
+    MainThreadDispatcher::Clear();
+    Application::ResetQuit();
+    Application::SetPaused(false);
+}
+
+HeadlessRuntime::HeadlessRuntime(HeadlessOptions options) : options_(options) {
+    ResetEngineState();
+    if (options_.seed)
+        Random::Seed(*options_.seed);
+    else
+        Random::SeedFromEntropy();
+    DeviceClock::UseVirtual(options_.startTime.value_or(std::chrono::system_clock::now()));
+    Application::SetIsAndroid(options_.isAndroid);
+    player_ = std::make_unique<Player>();
+    player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
+}
+
+HeadlessRuntime::~HeadlessRuntime() {
+    player_.reset();
+    DeviceClock::UseReal();
+}
+
+void HeadlessRuntime::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        Input::BeginFrame();
+        player_->Frame(options_.step);
+    }
+}
+
+void HeadlessRuntime::RunFor(double seconds) {
+    const double end = Time::realtimeAsDouble() + seconds - options_.step * 0.5;
+    while (Time::realtimeAsDouble() < end)
+        Step();
+}
+
+bool HeadlessRuntime::RunUntil(const std::function<bool()>& done, double maxSeconds) {
+    const double end = Time::realtimeAsDouble() + maxSeconds;
+    while (Time::realtimeAsDouble() < end) {
+        Step();
+        if (done()) return true;
+    }
+    return false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,85 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+#include "engine/core/Errors.h"
+
+namespace Engine {
+
+Touch Input::GetTouch(int index) {
+    if (index < 0 || index >= touchCount()) throw IndexOutOfRangeError();
+    return touches_[static_cast<std::size_t>(index)];
+}
+
+Input::Finger* Input::Find(int id) {
+    for (auto& f : fingers_)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+void Input::FingerDown(int fingerId, Vector2 position) {
+    if (Finger* f = Find(fingerId)) {
+        f->position = position;
+        f->moved = true;
+        return;
+    }
+    fingers_.push_back({fingerId, position, position});
+}
+
+void Input::FingerMove(int fingerId, Vector2 position) {
+    if (Finger* f = Find(fingerId); f && f->down) {
+        if (!(f->position == position)) f->moved = true;
+        f->position = position;
+    }
+}
+
+void Input::FingerUp(int fingerId, Vector2 position) {
+    if (Finger* f = Find(fingerId); f && f->down) {
+        f->position = position;
+        f->down = false;
+    }
+}
+
+void Input::FingerCancel(int fingerId) {
+    if (Finger* f = Find(fingerId); f && f->down) {
+        f->down = false;
+        f->canceled = true;
+    }
+}
+
+void Input::BeginFrame() {
+    touches_.clear();
+    std::vector<Finger> keep;
+    for (auto& f : fingers_) {
+        Touch t{f.id, TouchPhase::Stationary, f.position, f.position - f.lastReported};
+        if (!f.reportedBegan) {
+            t.phase = TouchPhase::Began;
+            t.deltaPosition = {};
+            f.reportedBegan = true;
+            touches_.push_back(t);
+            f.lastReported = f.position;
+            f.moved = false;
+            // A finger lifted before its first frame ends in the next one.
+            keep.push_back(f);
+            continue;
+        }
+        if (f.canceled)
+            t.phase = TouchPhase::Canceled;
+        else if (!f.down)
+            t.phase = TouchPhase::Ended;
+        else if (f.moved)
+            t.phase = TouchPhase::Moved;
+        touches_.push_back(t);
+        f.lastReported = f.position;
+        f.moved = false;
+        if (f.down) keep.push_back(f);
+    }
+    fingers_ = std::move(keep);
+}
+
+void Input::Reset() {
+    touches_.clear();
+    fingers_.clear();
+}
+
+}  // namespace Engine

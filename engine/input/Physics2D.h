@@ -1,0 +1,43 @@
+#pragma once
+// 2D colliders and the point ray cast that finds what is under a finger.
+
+#include <optional>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class Collider2D : public Behaviour {
+  public:
+    Vector2 offset{};
+    // True when the world point lies inside the collider (object position and scale applied).
+    [[nodiscard]] virtual bool OverlapPoint(Vector2 point) const = 0;
+};
+
+class BoxCollider2D : public Collider2D {
+  public:
+    Vector2 size{1, 1};
+    [[nodiscard]] bool OverlapPoint(Vector2 point) const override;
+};
+
+class CircleCollider2D : public Collider2D {
+  public:
+    float radius = 0.5f;
+    [[nodiscard]] bool OverlapPoint(Vector2 point) const override;
+};
+
+struct RaycastHit2D {
+    Ref<Collider2D> collider;
+    Vector2 point{};
+    explicit operator bool() const noexcept { return static_cast<bool>(collider); }
+};
+
+class Physics2D {
+  public:
+    // A ray from `origin` with a zero direction: the first enabled collider on an active object
+    // (in creation order) that contains the point; an empty hit when none does.
+    [[nodiscard]] static RaycastHit2D Raycast(Vector2 origin, Vector2 direction = {});
+};
+
+}  // namespace Engine

@@ -1,0 +1,223 @@
+#include "engine/task/StepTask.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+
+// ---- StepTask ----------------------------------------------------------------
+
+StepTask& StepTask::operator=(StepTask&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+}
+
+StepTask::~StepTask() {
+    if (h_) h_.destroy();
+}
+
+void StepTask::promise_type::unhandled_exception() noexcept {
+    if (state) state->error_ = std::current_exception();
+}
+
+void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
+    TaskState* s = h.promise().state;
+    if (s) s->Finish();
+}
+
+// ---- TaskState ---------------------------------------------------------------
+
+TaskState::TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
+    : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
+    if (h_) h_.promise().state = this;
+}
+
+TaskState::~TaskState() {
+    ReleaseFrame();
+}
+
+void TaskState::Resume() {
+    if (finished_ || !h_ || running_) return;
+    wait_ = WaitSpec{};
+    running_ = true;
+    h_.resume();
+    running_ = false;
+}
+
+void TaskState::Stop() noexcept {
+    if (finished_) return;
+    stopRequested_ = true;
+    // A suspended task ends where it waits; a running one ends at its next co_await.
+    if (!running_) finished_ = true;
+}
+
+void TaskState::BeginWait(WaitSpec wait) noexcept {
+    if (stopRequested_) {
+        finished_ = true;
+        return;
+    }
+    wait.setFrame = Time::frameCount();
+    wait_ = std::move(wait);
+}
+
+bool TaskState::WaitIsOver() const {
+    using K = WaitSpec::Kind;
+    switch (wait_.kind) {
+        case K::None:
+            return false;
+        case K::Frame:
+            return Time::frameCount() > wait_.setFrame;
+        case K::GameTime:
+            return Time::frameCount() > wait_.setFrame && Time::timeAsDouble() >= wait_.until;
+        case K::RealTime:
+            return Time::frameCount() > wait_.setFrame && Time::realtimeAsDouble() >= wait_.until;
+        case K::Until:
+            return wait_.cond();
+        case K::While:
+            return !wait_.cond();
+        case K::Custom:
+            return !wait_.custom->keepWaiting();
+        case K::Task:
+            return !wait_.target || wait_.target->finished();
+    }
+    return false;
+}
+
+void TaskState::ReleaseFrame() noexcept {
+    if (h_ && !running_) {
+        h_.destroy();
+        h_ = {};
+    }
+}
+
+void TaskState::Finish() noexcept {
+    finished_ = true;
+    running_ = false;
+    std::vector<std::shared_ptr<TaskState>> resume;
+    for (auto& w : waiters_)
+        if (auto s = w.lock()) resume.push_back(std::move(s));
+    waiters_.clear();
+    if (error_ && resume.empty()) {
+        try {
+            std::rethrow_exception(error_);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("exception in step task: ") + e.what());
+        } catch (...) {
+            Log::Error("exception in step task: unknown");
+        }
+    }
+    for (auto& s : resume) {
+        if (s->wait_.kind == WaitSpec::Kind::Task && s->wait_.target.get() == this) s->Resume();
+    }
+}
+
+// ---- awaiters ----------------------------------------------------------------
+
+void WaitAwaiter::await_suspend(StepTask::Handle h) noexcept {
+    if (TaskState* s = h.promise().state) s->BeginWait(std::move(spec));
+}
+
+WaitAwaiter Seconds(float seconds) {
+    WaitSpec w;
+    w.kind = WaitSpec::Kind::GameTime;
+    w.until = Time::timeAsDouble() + seconds;
+    return {std::move(w)};
+}
+
+WaitAwaiter RealSeconds(float seconds) {
+    WaitSpec w;
+    w.kind = WaitSpec::Kind::RealTime;
+    w.until = Time::realtimeAsDouble() + seconds;
+    return {std::move(w)};
+}
+
+WaitAwaiter NextFrame() {
+    WaitSpec w;
+    w.kind = WaitSpec::Kind::Frame;
+    return {std::move(w)};
+}
+
+void CondAwaiter::await_suspend(StepTask::Handle h) noexcept {
+    WaitSpec w;
+    w.kind = resumeWhen ? WaitSpec::Kind::Until : WaitSpec::Kind::While;
+    w.cond = std::move(cond);
+    WaitAwaiter{std::move(w)}.await_suspend(h);
+}
+
+CondAwaiter Until(std::function<bool()> cond) {
+    return {std::move(cond), true};
+}
+CondAwaiter While(std::function<bool()> cond) {
+    return {std::move(cond), false};
+}
+
+void TaskAwaiter::await_suspend(StepTask::Handle h) noexcept {
+    TaskState* self = h.promise().state;
+    if (!self) return;
+    WaitSpec w;
+    w.kind = WaitSpec::Kind::Task;
+    w.target = target;
+    self->BeginWait(std::move(w));
+    if (!self->finished()) {
+        // The scheduler holds every running task, so the waiter can be found again.
+        target->waiters_.push_back(self->weak_from_this());
+    }
+}
+
+void TaskAwaiter::await_resume() const {
+    if (target && target->error()) std::rethrow_exception(target->error());
+}
+
+// ---- TaskScheduler -----------------------------------------------------------
+
+TaskScheduler::~TaskScheduler() {
+    StopAll();
+}
+
+std::shared_ptr<TaskState> TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
+    auto state = std::make_shared<TaskState>(std::move(task), owner, this);
+    tasks_.push_back(state);
+    return state;
+}
+
+TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {
+    auto state = Adopt(std::move(task), owner);
+    state->Resume();
+    return TaskHandle(std::move(state));
+}
+
+void TaskScheduler::Tick() {
+    const std::size_t n = tasks_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Copy: resuming may start tasks, which grows the vector.
+        std::shared_ptr<TaskState> s = tasks_[i];
+        if (!s->finished() && s->WaitIsOver()) s->Resume();
+    }
+    auto ended = std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& s) {
+        if (!s->finished()) return false;
+        s->ReleaseFrame();
+        return true;
+    });
+    tasks_.erase(ended, tasks_.end());
+}
+
+void TaskScheduler::StopAll() noexcept {
+    for (auto& s : tasks_)
+        s->Stop();
+    for (auto& s : tasks_)
+        s->ReleaseFrame();
+    tasks_.clear();
+}
+
+std::size_t TaskScheduler::RunningCount() const noexcept {
+    return static_cast<std::size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& s) { return !s->finished(); }));
+}
+
+}  // namespace Engine
