@@ -1,0 +1,61 @@
+#pragma once
+// The two screens of the game scene (home and game), the fade between them, and the texts of
+// the game: score, combo gain and multiplier, goal, time left, best score and short messages.
+// Every text that changes (except the best score and the multiplier) pulses: the trigger
+// "pulse" on the animator of the text's object (for the score: of its parent object).
+// All operations are static and work on the registered instance.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/task/StepTask.h"
+#include "engine/ui/UiElements.h"
+#include "src/utilities/SingletonBehaviour.h"
+
+class UIController : public Utilities::SingletonBehaviour<UIController> {
+  public:
+    // The home screen and the game screen (screen groups).
+    Engine::Ref<Engine::CanvasGroup> mainScreen;
+    Engine::Ref<Engine::CanvasGroup> gameScreen;
+    Engine::Ref<Engine::Text> scoreText;
+    Engine::Ref<Engine::Text> comboScoreText;
+    Engine::Ref<Engine::Text> comboMultiplierText;
+    Engine::Ref<Engine::Text> goalScoreText;
+    Engine::Ref<Engine::Text> timeLeftText;
+    Engine::Ref<Engine::Text> highscoreText;
+    Engine::Ref<Engine::Text> msgText;
+    // The screen shown now; none until the first screen change.
+    Engine::Ref<Engine::CanvasGroup> currentScreen;
+    // Game time of the last time warning; 0 while more than 30 s are left.
+    float timePulse = 0;
+
+    // Shows the best score, then fades to the home screen; the decorative gem starts after.
+    static void ShowMainScreen();
+    // Shows score, goal and time, then fades to the game screen; the decorative gem stops first.
+    static void ShowGameScreen();
+    // The screen change: `executeBefore`, hide `screen`, fade the current screen out (if any),
+    // fade `screen` in (2 x the frame step per frame each way), `executeAfter`.
+    Engine::StepTask IEChangeScreen(Engine::Ref<Engine::CanvasGroup> screen,
+                                    std::function<void()> executeBefore,
+                                    std::function<void()> executeAfter);
+
+    // "{0}" with the score; pulses the score's parent.
+    static void UpdateScore(std::int32_t score);
+    // "+{0}" with comboScore / max(multiplier, 1) (integer division) and " x{0}" with the
+    // multiplier when above 1, else the empty text.
+    static void UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier);
+    // "High Score: {0}"; no pulse.
+    static void UpdateHighScore(std::int32_t score);
+    // "/{0}" with the goal.
+    static void UpdateGoalScore(std::int32_t goalScore);
+    // "mm:ss" of the time rounded to whole milliseconds; in the last 30 s a pulse and a click at
+    // most once per second of game time.
+    static void UpdateTimeLeft(float timeLeft);
+    // The message (empty for none), pulsed.
+    static void ShowMsg(const std::optional<std::string>& msg);
+
+    // The time display's text for `timeLeft` seconds ("02:00" for 120, "01:00" for 59.9996).
+    [[nodiscard]] static std::string FormatTimeLeft(float timeLeft);
+};
