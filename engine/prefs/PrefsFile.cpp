@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -17,7 +18,11 @@ constexpr std::int64_t kSchemaVersion = 1;
 // How long a statement waits for another process that holds the file's lock.
 constexpr int kBusyTimeoutMs = 1000;
 
+// The `type` column: a PrefsValue's alternative index.
 enum class ValueType : int { String = 0, Int = 1, Float = 2 };
+static_assert(std::is_same_v<std::variant_alternative_t<0, PrefsValue>, std::string> &&
+              std::is_same_v<std::variant_alternative_t<1, PrefsValue>, std::int32_t> &&
+              std::is_same_v<std::variant_alternative_t<2, PrefsValue>, float>);
 
 // `value` has no declared type, so SQLite keeps each value in the storage class it was bound with.
 std::string CreateSchemaSql() {
@@ -49,7 +54,7 @@ bool BlamesFile(int code) noexcept {
     }
 }
 
-// The value's column for a row of `type`, or nothing when the row is malformed.
+// A row's value as its `type` column says, or nothing when the two disagree.
 std::optional<PrefsValue> ReadValue(sqlite3_stmt* row) {
     const int storage = sqlite3_column_type(row, 2);
     switch (static_cast<ValueType>(sqlite3_column_int(row, 1))) {

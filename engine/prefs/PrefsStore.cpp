@@ -37,7 +37,10 @@ StoreState& State() {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string text = path.string();
+    text.insert(text.begin(), '"');  // not `"\"" + text`: GCC 12 -O3 warns falsely on it
+    text.push_back('"');
+    return text;
 }
 
 std::string UtcStamp() {
@@ -69,19 +72,25 @@ fs::path MoveAside(const fs::path& path, std::error_code& error) {
     for (const char* companion : {"-wal", "-journal"}) {
         const fs::path from = WithSuffix(path, companion);
         if (error || !fs::exists(fs::symlink_status(from))) continue;
-        if (fs::file_size(from, ignored) == 0 && fs::remove(from, ignored))
-            continue;  // says nothing
+        // An empty log or journal says nothing (our own failed open may have made it).
+        if (fs::file_size(from, ignored) == 0 && fs::remove(from, ignored)) continue;
         fs::rename(from, WithSuffix(aside, companion), error);
     }
     fs::remove(WithSuffix(path, "-shm"), ignored);  // an index, rebuilt from the log
     return error ? fs::path() : aside;
 }
 
-// Opens the store at `path`, replacing an unusable file by a fresh store. Writes at most one
+// Opens the store named `name`, replacing an unusable file by a fresh store. Writes at most one
 // error line. Null when no store could be opened.
-std::unique_ptr<PrefsFile> OpenOrReplace(const fs::path& path, PrefsTable& table) {
+std::unique_ptr<PrefsFile> OpenOrReplace(const fs::path& name, PrefsTable& table) {
+    if (name.empty()) {
+        Log::Error("PrefsStore: no file named; settings stay in memory");
+        return nullptr;
+    }
+    // Absolute, so that SQLite never reads a name such as ":memory:" or "file:..." as a command.
     std::error_code error;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    const fs::path path = fs::absolute(name, error);
+    fs::create_directories(path.parent_path(), error);
     PrefsFile::Failure failure;
     if (auto file = PrefsFile::Open(path, table, failure)) return file;
 
@@ -179,7 +188,7 @@ std::string SafeFolderName(std::string_view packageId) {
                            (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
         if (!plain) c = '_';
     }
-    if (name.find_first_not_of('.') == std::string::npos) name = "_";
+    if (name.find_first_not_of('.') == std::string::npos) name.assign(1, '_');
     return name;
 }
 

@@ -20,17 +20,20 @@
 // consistent: SQLite replays or drops the unfinished tail of the log on the next open.
 //
 // A file that cannot be used as a store (not SQLite, corrupt, truncated, another
-// program's database, unreadable) is never fatal: Open writes one error line naming the
-// file and the problem, renames it (with its -wal) to "<file>.corrupt-<UTC stamp>" so
-// nothing is destroyed, and starts a fresh store in its place. A file that is merely
-// locked by another process is left alone.
+// program's database, unreadable, read-only) is never fatal: Open writes one error line
+// naming the file and the problem, renames it (with its -wal or -journal, untouched) to
+// "<file>.corrupt-<UTC stamp>" so nothing is destroyed, and starts a fresh store in its
+// place. What is not the file's fault is left alone and Open returns false: a file locked
+// by another process (after a 1 s wait), a folder in its place, a folder that cannot be
+// created.
 //
 // While no store is open (before Open, after Close, or after an Open that failed) the
 // in-memory table still works: reads see this session's writes, Save does nothing and
 // the writes stay unsaved. Open and Close empty the table; writes that could not be
 // saved are then dropped with an error line.
 //
-// Every function is thread-safe (one mutex); Save blocks its caller for the fsync.
+// Every function is thread-safe (one mutex); Save blocks its caller for the fsync. Log lines
+// are written under that mutex, so a log sink must not call PrefsStore.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,9 +47,10 @@ class PrefsStore {
     PrefsStore() = delete;  // static API: the store is one per process
 
     // Opens (creating when missing, with its folders) the store file and loads it; closes any
-    // open one first. An unusable file is moved aside and replaced by a fresh store (see
-    // above). Returns false only when no store at all could be opened; then the session runs
-    // on the in-memory table.
+    // open one first. A relative name is taken from the current folder; SQLite's special names
+    // (":memory:", "file:...") are plain file names here, and an empty name opens nothing. An
+    // unusable file is moved aside and replaced by a fresh store (see above). Returns false
+    // only when no store at all could be opened; then the session runs on the in-memory table.
     static bool Open(const std::filesystem::path& file);
     // Saves pending writes, then closes the file and empties the in-memory table.
     static void Close();

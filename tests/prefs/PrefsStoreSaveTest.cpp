@@ -138,5 +138,21 @@ TEST_F(StoreTest, WithoutAFileWritesStayInMemory) {
     EXPECT_FALSE(PrefsStore::HasKey("match3-highscore"));
 }
 
+// SQLite would take "" for a temporary database and ":memory:" for one in memory: neither keeps
+// anything. The store opens no file for "" and a real file for ":memory:".
+TEST_F(StoreTest, NamesSQLiteTreatsSpeciallyAreNotSpecialHere) {
+    EXPECT_FALSE(PrefsStore::Open(""));
+    EXPECT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    const bool opened = PrefsStore::Open(":memory:");
+    PrefsStore::SetInt("n", 1);
+    PrefsStore::Close();
+    fs::current_path(before);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(OnDisk(dir_ / ":memory:"), (Rows{{"n", "1:1"}}));
+}
+
 }  // namespace
 }  // namespace PrefsTest
