@@ -1,0 +1,91 @@
+#pragma once
+// One piece of the board: a scene object with a sprite renderer, an animator (trigger
+// "creating", trigger "matched", bool "hinting") and a 2D collider. The behaviour knows its kind
+// and its cell, moves itself to a world position, plays its animation states, tells which match
+// it forms in its cell and turns a finger drag into a swap request to the board.
+//
+// Everything that asks a gem for its kind, its minimum match or its match goes through the
+// virtual reads below, which the special gem (BlenderGem) replaces.
+//
+// Durations: MoveTo, Creating and Matched return their expected duration in seconds; callers
+// add them up and take maxima to know how long to wait. The gem does not use them itself.
+
+#include <functional>
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+#include "engine/task/StepTask.h"
+#include "src/match3/GemType.h"
+#include "src/match3/ITouchable.h"
+#include "src/match3/Vector2Int.h"
+
+class BaseGem;
+class MatchInfo;
+struct GemData;
+
+// Accepts or rejects a gem met by a line search.
+using GemPredicate = std::function<bool(const Engine::Ref<BaseGem>&)>;
+
+class BaseGem : public Engine::Behaviour, public ITouchable {
+  public:
+    // The running IEMoveTo of this gem.
+    Engine::TaskHandle moveTask;
+    // The running IEAnimationDelay of this gem.
+    Engine::TaskHandle animationTask;
+    // Looked up on the gem's object when it is created.
+    Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
+    Engine::Ref<Engine::Animator> animator;
+    // The cell the gem belongs to.
+    Vector2Int position;
+    GemType _type = GemType::Milk;
+    std::int32_t _minMatch = 3;
+
+    // ITouchable. TouchDown does nothing; TouchDrag asks the board for a swap once the finger
+    // is more than 0.75 world units away from the gem (one request per touch); TouchUp drops
+    // the touch.
+    void TouchDown() override;
+    void TouchDrag() override;
+    void TouchUp() override;
+
+    // The gem's kind.
+    [[nodiscard]] virtual GemType type() const;
+    virtual void SetType(GemType value);
+    // The run length that counts as a match when this gem is the pivot of a run.
+    [[nodiscard]] virtual std::int32_t minMatch() const;
+    virtual void SetMinMatch(std::int32_t value);
+    // A new predicate: accepts a gem whose type equals this gem's type.
+    [[nodiscard]] virtual GemPredicate validateGem();
+    // The match this gem forms in its cell: BoardController::GetCrossMatch(this, validateGem()).
+    [[nodiscard]] virtual std::shared_ptr<MatchInfo> GetMatch();
+
+    // Takes the row's kind, sprite and minimum match.
+    void SetType(const GemData& gemData);
+    // Stores `position` and writes this gem into the board at that cell; the cell it came from
+    // keeps its old entry.
+    void SetPosition(Vector2Int value);
+
+    // Replaces any running motion by one towards `target` at `speed` world units per second
+    // after `delay` seconds; returns distance / speed + delay.
+    float MoveTo(Engine::Vector3 target, float speed, float delay = 0);
+    Engine::StepTask IEMoveTo(Engine::Vector3 target, float speed, float delay);
+    // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
+    // the state it enters plus `delay`.
+    float Creating(float delay = 0);
+    float Matched(float delay = 0);
+    // Sets the animator bool "hinting".
+    void Hint(bool start = true);
+    // Switches the animator off, waits `delay` seconds of game time, switches it on again.
+    Engine::StepTask IEAnimationDelay(float delay);
+    // Plays Matched(0) and destroys the object once that has played; the board is not touched.
+    void DestroyGem();
+
+  protected:
+    // Looks up the sprite renderer and the animator.
+    void Awake() override;
+
+  private:
+    float PlayState(const char* trigger, float delay);
+};
