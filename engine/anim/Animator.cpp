@@ -7,6 +7,26 @@
 #include "engine/time/Time.h"
 
 namespace Engine {
+namespace {
+
+// Reads a state's optional drawing look; a malformed entry throws a json exception.
+AnimatorLook ParseLook(const nlohmann::json& j) {
+    AnimatorLook look;
+    auto pair = [&](const char* key) -> std::optional<std::array<float, 2>> {
+        if (!j.contains(key)) return std::nullopt;
+        const auto& v = j.at(key);
+        if (!v.is_array() || v.size() != 2)
+            throw nlohmann::json::type_error::create(302, std::string(key) + " needs [from, to]",
+                                                     &v);
+        return std::array<float, 2>{v[0].get<float>(), v[1].get<float>()};
+    };
+    look.scale = pair("scale");
+    look.alpha = pair("alpha");
+    look.pulse = j.value("pulse", 0.0f);
+    return look;
+}
+
+}  // namespace
 
 const AnimatorStateDef* AnimatorController::FindState(std::string_view name) const {
     for (const auto& s : states)
@@ -33,6 +53,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
             def.name = s.at("name").get<std::string>();
             def.speed = s.value("speed", 1.0f);
             def.next = s.value("next", std::string());
+            if (s.contains("look")) def.look = ParseLook(s["look"]);
             if (s.contains("clip") && !s["clip"].is_null()) {
                 const auto& clip = s["clip"];
                 def.clip = AnimationClip{clip.value("name", def.name),

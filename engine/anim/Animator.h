@@ -10,6 +10,7 @@
 // `Advance(0)` applies pending transitions at once (used to read the new state's length right
 // after setting a trigger) and works even while the animator is disabled.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,11 +28,23 @@ struct AnimationClip {
     bool loop = false;
 };
 
+// How a state looks while it plays, for a back end that draws it; the logic never reads it.
+// Over the state's normalized time t (0..1 through the clip; the fraction of the current loop for
+// a looping clip) the drawn scale goes from scale[0] to scale[1] and the opacity from alpha[0]
+// to alpha[1], and `pulse` adds a bump of that amplitude to the scale (1 + pulse * sin(pi * t)).
+// JSON: "look": {"scale": [from, to], "alpha": [from, to], "pulse": amplitude}, each optional.
+struct AnimatorLook {
+    std::optional<std::array<float, 2>> scale;
+    std::optional<std::array<float, 2>> alpha;
+    float pulse = 0;
+};
+
 struct AnimatorStateDef {
     std::string name;
     std::optional<AnimationClip> clip;  // none: a state that plays no clip
     float speed = 1;
-    std::string next;  // state entered after the clip played once (non-looping clips only)
+    std::string next;                  // state entered after the clip played once (non-looping)
+    std::optional<AnimatorLook> look;  // none: the state leaves the drawing as it is
 };
 
 struct AnimatorTransitionDef {
@@ -53,7 +66,7 @@ class AnimatorController final : public Object {
     // Parses a controller from JSON text:
     // {"default": "idle",
     //  "states": [{"name": "idle", "clip": {"name": "gemIdle", "length": 1, "loop": true},
-    //              "speed": 1, "next": ""}, ...],
+    //              "speed": 1, "next": "", "look": {"pulse": 0.1}}, ...],
     //  "transitions": [{"from": "", "to": "creating", "trigger": "creating"},
     //                  {"from": "idle", "to": "hinting", "bool": "hinting", "value": true}, ...]}
     // Throws std::runtime_error naming the entry on a malformed definition.
