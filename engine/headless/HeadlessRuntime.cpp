@@ -32,6 +32,8 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions options) : options_(options) {
 
 HeadlessRuntime::~HeadlessRuntime() {
     player_.reset();
+    // Writes not yet saved on the store's own schedule are made durable before the runtime goes.
+    if (PrefsStore::IsOpen()) PrefsStore::Save();
     DeviceClock::UseReal();
 }
 
