@@ -1,5 +1,7 @@
 #include "app/report-server/ReportServer.h"
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -71,6 +73,14 @@ void ReportServer::Route() {
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_payload_max_length(config_.maxBodyBytes);
     http_.set_keep_alive_timeout(config_.keepAliveSeconds);
+    http_.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the HTTP library's default adds SO_REUSEPORT, which would let a second
+    // server start on a port already in use and silently take half of its reports.
+    http_.set_socket_options([this](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
+    });
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -102,6 +112,11 @@ std::optional<int> ReportServer::Bind(const std::string& address, int port) {
         Engine::Log::Error("report server: cannot listen on " + address + " port " +
                            std::to_string(port));
         return std::nullopt;
+    }
+    // The library listens with a backlog of 5, which drops connections under a burst of
+    // clients; listening again on the bound socket raises it.
+    if (::listen(listenSocket_, SOMAXCONN) != 0) {
+        Engine::Log::Error("report server: cannot raise the listen backlog");
     }
     bound_ = true;
     return bound;

@@ -74,6 +74,7 @@ class ReportServer {
     AccessToken token_;
     Config config_;
     httplib::Server http_;
+    socket_t listenSocket_ = INVALID_SOCKET;
     bool bound_ = false;
     std::atomic<bool> runStarted_{false};
     std::atomic<bool> stopRequested_{false};
