@@ -11,7 +11,7 @@ namespace Utilities {
 
 template <class T>
 class Array2D {
-public:
+  public:
     Array2D() = default;
     Array2D(int length0, int length1)
         : length0_(length0 < 0 ? 0 : length0),
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] std::vector<T>& raw() noexcept { return data_; }
     [[nodiscard]] const std::vector<T>& raw() const noexcept { return data_; }
 
-private:
+  private:
     [[nodiscard]] std::size_t Index(int i, int j) const {
         if (i < 0 || j < 0 || i >= length0_ || j >= length1_) throw Engine::IndexOutOfRangeError();
         return static_cast<std::size_t>(i) * static_cast<std::size_t>(length1_) +

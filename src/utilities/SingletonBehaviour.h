@@ -14,10 +14,10 @@ namespace Utilities {
 
 template <class T>
 class SingletonBehaviour : public Engine::Behaviour {
-public:
+  public:
     [[nodiscard]] static Engine::Ref<T> instance() noexcept { return _ins; }
 
-protected:
+  protected:
     void Awake() override {
         if (_ins) {
             Engine::Destroy(Engine::RefTo<Engine::Object>(this));
@@ -26,7 +26,7 @@ protected:
         _ins = Engine::Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
     }
 
-private:
+  private:
     static inline Engine::Ref<T> _ins;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// A step-task wait of `seconds` of game time that does not end while `isPaused()` is true.
+//
+// The end is fixed at construction: the wait ends at the first poll at which `isPaused()` is
+// false and at least `seconds` of game time (Engine::Time::time()) have passed since the
+// object was made. Time spent paused is not added; a pause only holds the end back while it
+// lasts. The platform polls `keepWaiting()` once per frame (`co_await
+// WaitForSecondsAndNotPaused(2, cond)`). `isPaused` must be set: it is called at every poll
+// (two calls per poll) without a check. Main thread only.
+
+#include <functional>
+
+#include "engine/task/StepTask.h"
+
+namespace Utilities {
+
+class WaitForSecondsAndNotPaused final : public Engine::CustomWait {
+  public:
+    WaitForSecondsAndNotPaused(float seconds, std::function<bool()> isPaused);
+
+    // True while the wait goes on. While paused, the elapsed time is taken off `seconds` and
+    // the count restarts from now, which leaves initialTime + seconds unchanged.
+    [[nodiscard]] bool keepWaiting() override;
+
+  private:
+    float seconds;
+    std::function<bool()> isPaused;
+    float initialTime;
+};
+
+}  // namespace Utilities
