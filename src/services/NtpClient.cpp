@@ -30,6 +30,9 @@ using std::chrono::milliseconds;
 constexpr std::chrono::seconds kEra0{-2208988800LL};
 constexpr std::chrono::seconds kEra1 = kEra0 + std::chrono::seconds(1LL << 32);
 
+// How long the end of the process waits at most for queries still running.
+constexpr milliseconds kLongestExitWait{5000};
+
 // Closes the socket on every path out of a query.
 class Socket {
   public:
@@ -112,7 +115,7 @@ class Workers {
     }
     ~Workers() {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, longestTimeout_ + milliseconds(1000),
+        changed_.wait_for(lock, std::min(longestTimeout_ + milliseconds(1000), kLongestExitWait),
                           [&] { return querying_ + delivering_ == 0; });
         closed_ = true;
         changed_.wait(lock, [&] { return delivering_ == 0; });

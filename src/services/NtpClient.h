@@ -10,8 +10,8 @@
 //
 // Workers: QueryDetached runs on a detached thread that owns copies of everything it uses, so
 // nobody has to await it. The process keeps count of running workers: at exit it waits (up to
-// the longest query time-out seen plus a margin) for them to end, and a worker that ends later
-// drops its result without calling back, so no callback runs after the log is gone.
+// the longest query time-out seen plus a second, 5 s at most) for them to end, and a worker that
+// ends later drops its result without calling back, so no callback runs after the log is gone.
 // WaitUntilIdle lets a caller (tests, shutdown) wait for stragglers explicitly.
 
 #include <array>

@@ -269,25 +269,25 @@ std::string FileWhere(const std::filesystem::path& file) {
     return "settings file " + file.string();
 }
 
-// The file's text, or the problem reading it.
-std::variant<std::string, std::string> ReadText(const std::filesystem::path& file) {
-    using Out = std::variant<std::string, std::string>;
+// The file's text; nothing, with `problem` set, when it cannot be read.
+std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& problem) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        return Out(std::in_place_index<1>,
-                   std::filesystem::exists(file, ec) ? "is not a regular file" : "does not exist");
+        problem = std::filesystem::exists(file, ec) ? "is not a regular file" : "does not exist";
+        return std::nullopt;
     }
     if (std::filesystem::file_size(file, ec) > (1u << 20)) {
-        return Out(std::in_place_index<1>, "is larger than 1 MiB");
+        problem = "is larger than 1 MiB";
+        return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        return Out(std::in_place_index<1>,
-                   "cannot be read: " + std::system_category().message(errno));
+    if (in) text << in.rdbuf();
+    if (!in) {
+        problem = "cannot be read: " + std::system_category().message(errno);
+        return std::nullopt;
     }
-    return Out(std::in_place_index<0>, text.str());
+    return text.str();
 }
 
 void WarnWhenShared(const std::filesystem::path& file) {
@@ -309,9 +309,10 @@ const Declaration* Find(std::string_view name) {
 
 // Applies every entry of the file's object onto `values`; the error, or empty.
 std::string ApplyFile(const std::filesystem::path& file, json& values) {
-    auto text = ReadText(file);
-    if (text.index() == 1) return FileWhere(file) + ": " + std::get<1>(text);
-    const std::string& body = std::get<0>(text);
+    std::string problem;
+    std::optional<std::string> text = ReadText(file, problem);
+    if (!text) return FileWhere(file) + ": " + problem;
+    const std::string& body = *text;
     json parsed;
     try {
         parsed = json::parse(body);
