@@ -16,7 +16,7 @@
 // message. Validate adds the limit that holds when initial matches are prevented.
 //
 // Without a "Blender" row and without a gem row of kind `Special`, a cross match clears without
-// leaving a special gem (the board logs one line each time); Validate logs this once.
+// leaving a special gem; the board writes one info line for each such cross.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,0 +1,135 @@
+#include "src/match3/BaseGem.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/time/Time.h"
+#include "src/match3/BoardController.h"
+#include "src/match3/GameData.h"
+#include "src/match3/MatchInfo.h"
+#include "src/match3/SoundController.h"
+#include "src/match3/TouchController.h"
+#include "src/utilities/Miscellaneous.h"
+
+using Engine::Ref;
+using Engine::Vector3;
+
+namespace {
+// A drag must reach further than this from the gem's centre to ask for a swap.
+constexpr float kDragDistance = 0.75f;
+// Closer than this, a moving gem counts as arrived.
+constexpr float kArrived = 1e-5f;
+}  // namespace
+
+void BaseGem::Awake() {
+    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
+    animator = GetComponent<Engine::Animator>();
+}
+
+void BaseGem::TouchDown() {}
+
+void BaseGem::TouchDrag() {
+    Vector3 touch = TouchController::touchPosition;
+    Vector3 here = gameObject()->position();
+    float dx = touch.x - here.x;
+    float dy = touch.y - here.y;
+    if (std::sqrt(dx * dx + dy * dy) <= kDragDistance) return;
+    Vector2Int step = std::fabs(dx) > std::fabs(dy) ? Vector2Int{dx >= 0 ? 1 : -1, 0}
+                                                    : Vector2Int{0, dy >= 0 ? 1 : -1};
+    Ref<BaseGem> neighbour = BoardController::GetGem(position + step);
+    if (neighbour) {
+        BoardController::TryMatch(Engine::RefTo(this), neighbour);
+        SoundController::PlaySfx(GameData::GetAudioClip("swap"), 1);
+    }
+    TouchController::ClearElementClicked();
+}
+
+void BaseGem::TouchUp() {
+    TouchController::ClearElementClicked();
+}
+
+GemType BaseGem::type() const {
+    return _type;
+}
+void BaseGem::SetType(GemType value) {
+    _type = value;
+}
+std::int32_t BaseGem::minMatch() const {
+    return _minMatch;
+}
+void BaseGem::SetMinMatch(std::int32_t value) {
+    _minMatch = value;
+}
+
+GemPredicate BaseGem::validateGem() {
+    GemType mine = type();
+    return [mine](const Ref<BaseGem>& other) { return other->type() == mine; };
+}
+
+std::shared_ptr<MatchInfo> BaseGem::GetMatch() {
+    return BoardController::GetCrossMatch(Engine::RefTo(this), validateGem());
+}
+
+void BaseGem::SetType(const GemData& gemData) {
+    SetType(gemData.type);
+    spriteRenderer->SetSprite(gemData.sprite);
+    SetMinMatch(gemData.minMatch);
+}
+
+void BaseGem::SetPosition(Vector2Int value) {
+    position = value;
+    BoardController::gemBoard(value.x, value.y) = Engine::RefTo(this);
+}
+
+float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
+    float duration = Vector3::Distance(gameObject()->position(), target) / speed + delay;
+    StopTask(moveTask);
+    moveTask = StartTask(IEMoveTo(target, speed, delay));
+    return duration;
+}
+
+Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
+    co_await Engine::Seconds(delay);
+    Ref<Engine::GameObject> object = gameObject();
+    while (true) {
+        Vector3 here = object->position();
+        if (Vector3::Distance(here, target) <= kArrived) {
+            object->SetPosition(target);
+            co_return;
+        }
+        object->SetPosition(Vector3::MoveTowards(here, target, speed * Engine::Time::deltaTime()));
+        co_await Engine::NextFrame();
+    }
+}
+
+float BaseGem::Creating(float delay) {
+    return PlayState("creating", delay);
+}
+
+float BaseGem::Matched(float delay) {
+    return PlayState("matched", delay);
+}
+
+float BaseGem::PlayState(const char* trigger, float delay) {
+    StopTask(animationTask);
+    animator->SetTrigger(trigger);
+    animationTask = StartTask(IEAnimationDelay(delay));
+    return Utilities::Miscellaneous::GetCurrentStateDuration(animator.get(), 0) + delay;
+}
+
+void BaseGem::Hint(bool start) {
+    animator->SetBool("hinting", start);
+}
+
+Engine::StepTask BaseGem::IEAnimationDelay(float delay) {
+    Ref<Engine::Animator> held = animator;
+    held->SetEnabled(false);
+    co_await Engine::Seconds(delay);
+    held->SetEnabled(true);
+}
+
+void BaseGem::DestroyGem() {
+    float duration = Matched(0);
+    Engine::Destroy(gameObject(), duration);
+}

@@ -1,0 +1,176 @@
+// The swap turn and the resolution cycle: swapping, the board update, clearing and scoring.
+#include <algorithm>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/log/Log.h"
+#include "src/match3/BlenderGem.h"
+#include "src/match3/BoardController.h"
+#include "src/match3/GameController.h"
+#include "src/match3/GameData.h"
+#include "src/match3/GameObservers.h"
+#include "src/match3/HintController.h"
+#include "src/match3/SoundController.h"
+#include "src/match3/TouchController.h"
+#include "src/match3/UIController.h"
+#include "src/utilities/Miscellaneous.h"
+
+using Engine::Ref;
+using Engine::Vector3;
+
+namespace {
+
+// The combo counter after clearing a record whose pivot is a special gem (capped).
+constexpr std::int32_t kSpecialCombo = 5;
+
+bool IsSpecialGem(const Ref<BaseGem>& gem) {
+    return Engine::RefCast<BlenderGem>(gem).IsSet();
+}
+
+}  // namespace
+
+void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
+    Vector2Int fromCell = from->position;
+    from->SetPosition(to->position);
+    to->SetPosition(fromCell);
+}
+
+Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
+    float a = from->MoveTo(GetWorldPosition(to->position), swapSpeed(), 0);
+    float b = to->MoveTo(GetWorldPosition(from->position), swapSpeed(), 0);
+    co_await Engine::Seconds(std::max(a, b));
+    SwapGems(from, to);
+}
+
+void BoardController::TryMatch(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
+    auto self = instance();
+    self->StartTask(self->IETryMatch(from, to));
+}
+
+Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to) {
+    EnableUpdateBoard(true);
+    GameObservers::Notify([](GameObserver& o) { o.OnSwapTried(); });
+    co_await StartTask(IESwapGems(from, to));
+    std::shared_ptr<MatchInfo> m1 = from->GetMatch();
+    std::shared_ptr<MatchInfo> m2 = to->GetMatch();
+    if (!m1->isValid() && !m2->isValid()) {
+        co_await StartTask(IESwapGems(from, to));
+        EnableUpdateBoard(false);
+        GameObservers::Notify([](GameObserver& o) { o.OnSwapUndone(); });
+        co_return;
+    }
+    HintController::StopCurrentHint();
+    HintController::StopHinting();
+    MatchList records{m1, m2};
+    if (from->type() == GemType::Special)
+        records.insert(records.end(), m1->specialMatches.begin(), m1->specialMatches.end());
+    if (to->type() == GemType::Special)
+        records.insert(records.end(), m2->specialMatches.begin(), m2->specialMatches.end());
+    std::vector<Vector2Int> fallPositions;
+    for (const auto& record : MatchList(records)) {
+        if (record->isValid())
+            fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+        else
+            records.erase(std::find(records.begin(), records.end(), record));
+    }
+    co_await StartTask(DestroyMatchedGems(records));
+    co_await StartTask(FallGems(fallPositions));
+    UpdateBoard();
+}
+
+void BoardController::UpdateBoard() {
+    auto self = instance();
+    self->StopTask(self->updateBoard);
+    self->updateBoard = self->StartTask(self->IEUpdateBoard());
+}
+
+Engine::StepTask BoardController::IEUpdateBoard() {
+    EnableUpdateBoard(true);
+    co_await StartTask(FindChainMatches());
+    if (GameController::timeLeft() <= 0) {
+        EnableUpdateBoard(false);
+        co_return;
+    }
+    HintController::FindHints();
+    if (!HintController::hasHints()) {
+        GameObservers::Notify([](GameObserver& o) { o.OnShuffle(); });
+        co_await StartTask(ShuffleBoard());
+        UpdateBoard();  // replaces this task, which ends here
+        co_return;
+    }
+    EnableUpdateBoard(false);
+    SetMatchCounter(0);
+    HintController::StartHinting();
+    if (EndUpdatingBoard.ListenerCount() > 0) EndUpdatingBoard.Invoke();
+}
+
+void BoardController::EnableUpdateBoard(bool enable) {
+    updatingBoard = enable;
+    HintController::paused = enable;
+    TouchController::cancel = enable;
+}
+
+Engine::StepTask BoardController::DestroyMatchedGems(MatchList matches) {
+    std::int32_t points = 0;
+    float longest = 0;
+    for (const auto& record : matches) {
+        Ref<BaseGem> pivot = record->pivot();
+        float time = DestroyGems(record->matches(), static_cast<bool>(pivot));
+        if (record->type == MatchType::Cross && pivot.IsSet() && !IsSpecialGem(pivot))
+            time += CreateSpecialGem(pivot->position);
+        longest = std::max(longest, time);
+        SetMatchCounter(matchCounter() + 1);
+        if (IsSpecialGem(pivot)) SetMatchCounter(kSpecialCombo);
+        points += record->GetScore();
+    }
+    GameController::SetScore(GameController::score() + points * matchCounter());
+    UIController::ShowMsg(GameData::GetComboMessage(matchCounter() - 1));
+    SoundController::PlaySfx(GameData::GetAudioClip("match"), 1);
+    co_await Engine::Seconds(longest * 0.5f);
+}
+
+float BoardController::CreateSpecialGem(Vector2Int cell) {
+    Ref<Engine::Prefab> templateObject = GameData::GetSpecialGem(GameData::kBlender);
+    const GemData* row = GameData::GemOfType(GemType::Special);
+    if (!templateObject && row == nullptr) {
+        Engine::Log::Info(
+            "BoardController: no \"Blender\" special gem and no gem row of kind "
+            "Special; the cross at (" +
+            std::to_string(cell.x) + ", " + std::to_string(cell.y) + ") leaves no special gem");
+        return 0;
+    }
+    float creatingDuration = 0;
+    Ref<BaseGem> gem = CreateGem(cell.x, cell.y, row, GetWorldPosition(cell + Vector2Int{0, 1}), 0,
+                                 creatingDuration, templateObject);
+    gem->MoveTo(GetWorldPosition(gem->position), fallSpeed(), 0);
+    GameObservers::Notify([](GameObserver& o) { o.OnSpecialGemMade(); });
+    return creatingDuration;
+}
+
+float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPivot) {
+    Vector3 target{};
+    bool sliding = false;
+    GemList gems;
+    if (!matches) {
+        for (const auto& gem : Utilities::Miscellaneous::GetList(gemBoard))
+            if (gem) gems.push_back(gem);
+    } else {
+        gems = std::move(*matches);
+        if (moveToPivot && !gems.empty()) {
+            target = GetWorldPosition(gems.front()->position);
+            sliding = true;
+        }
+    }
+    float result = 0;
+    for (const auto& gem : gems) {
+        // A cell that holds another gem by now (a special gem just made there) keeps it.
+        Ref<BaseGem>& cell = gemBoard(gem->position.x, gem->position.y);
+        if (cell == gem) cell = Ref<BaseGem>();
+        float t = gem->Matched(0);
+        if (sliding) t = std::max(t, gem->MoveTo(target, fallSpeed(), 0));
+        result = std::max(result, t);
+        Engine::Destroy(gem->gameObject(), result);
+    }
+    return result;
+}

@@ -1,0 +1,76 @@
+#include "src/match3/GemPrefabs.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/input/Physics2D.h"
+#include "engine/resources/Resources.h"
+#include "src/match3/BlenderGem.h"
+#include "src/match3/GameData.h"
+
+using Engine::Ref;
+
+namespace {
+
+// A gem object: sprite renderer, animator, collider, then the gem behaviour G (its creation
+// step looks the first two up).
+template <class G>
+Ref<Engine::GameObject> BuildGem(const char* name, Ref<Engine::GameObject> parent,
+                                 const std::shared_ptr<const Engine::AnimatorController>& animator,
+                                 const Ref<Engine::Sprite>& sprite) {
+    Ref<Engine::GameObject> object = Engine::GameObject::Create(name, std::move(parent));
+    object->AddComponent<Engine::SpriteRenderer>()->SetSprite(sprite);
+    object->AddComponent<Engine::Animator>(animator);
+    object->AddComponent<Engine::BoxCollider2D>();
+    object->AddComponent<G>();
+    return object;
+}
+
+}  // namespace
+
+GemPrefabAssets GemPrefabAssets::FromJson(std::string_view text, const std::string& source) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw GameDataError(source + ": (file): not valid JSON: " + e.what());
+    }
+    if (!root.is_object()) throw GameDataError(source + ": (file): must be an object");
+    auto sprite = root.find("blenderSprite");
+    if (sprite == root.end() || !sprite->is_string())
+        throw GameDataError(source + ": blenderSprite: must be a string");
+    auto animator = root.find("animator");
+    if (animator == root.end() || !animator->is_object())
+        throw GameDataError(source + ": animator: must be an object");
+    GemPrefabAssets assets;
+    try {
+        assets.animator = Engine::AnimatorController::FromJson("gem", animator->dump());
+    } catch (const std::runtime_error& e) {
+        throw GameDataError(source + ": animator: " + e.what());
+    }
+    assets.blenderSprite = Ref<Engine::Sprite>(
+        std::make_shared<Engine::Sprite>("Blender", sprite->get<std::string>()));
+    return assets;
+}
+
+GemPrefabAssets GemPrefabAssets::LoadFromFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw GameDataError(path.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return FromJson(text.str(), path.string());
+}
+
+void RegisterGemPrefabs(const GemPrefabAssets& assets) {
+    auto animator = assets.animator;
+    Engine::Resources::Register(
+        "Prefabs/Gems/gemPrefab", [animator](Ref<Engine::GameObject> parent) {
+            return BuildGem<BaseGem>("gem", std::move(parent), animator, {});
+        });
+    auto sprite = assets.blenderSprite;
+    Engine::Resources::Register(
+        kBlenderPrefabPath, [animator, sprite](Ref<Engine::GameObject> parent) {
+            return BuildGem<BlenderGem>("blender", std::move(parent), animator, sprite);
+        });
+}

@@ -1,0 +1,182 @@
+#include "src/match3/HintController.h"
+
+#include <algorithm>
+
+#include "engine/random/Random.h"
+#include "src/match3/BoardController.h"
+#include "src/match3/MatchInfo.h"
+#include "src/match3/MoveFinder.h"
+#include "src/utilities/WaitForSecondsAndNotPaused.h"
+
+using Engine::Ref;
+
+namespace {
+
+// Scratch space of the snapshot search, kept between searches (main thread only).
+struct SnapshotScratch {
+    MoveFinder finder;
+    MoveFinder::Board board;
+    std::vector<MoveFinder::Move> moves;
+    std::vector<Ref<BaseGem>> gems;  // index y * width + x
+};
+
+SnapshotScratch& Scratch() {
+    static SnapshotScratch scratch;
+    return scratch;
+}
+
+// Reads the board into `s`; false when a cell is empty or holds a gem that names another cell.
+bool TakeSnapshot(SnapshotScratch& s) {
+    auto& board = BoardController::gemBoard;
+    const std::int32_t w = board.GetLength(0);
+    const std::int32_t h = board.GetLength(1);
+    s.board.Resize(w, h);
+    s.gems.resize(static_cast<std::size_t>(w * h));
+    const auto& raw = board.raw();  // [x, y] at x * h + y
+    for (std::int32_t x = 0; x < w; ++x) {
+        for (std::int32_t y = 0; y < h; ++y) {
+            const Ref<BaseGem>& gem = raw[static_cast<std::size_t>(x * h + y)];
+            if (!gem || gem->position != Vector2Int{x, y}) return false;
+            const auto c = static_cast<std::size_t>(y * w + x);
+            s.board.kind[c] = static_cast<std::int32_t>(gem->type());
+            s.board.minMatch[c] = gem->minMatch();
+            s.gems[c] = gem;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HintController::hasHints() {
+    return !instance()->hints.empty();
+}
+
+bool HintController::isShowing() {
+    return instance()->currentHint != nullptr;
+}
+
+void HintController::FindHints() {
+    auto self = instance();
+    SnapshotScratch& s = Scratch();
+    const bool sameSize = BoardController::gemBoard.GetLength(0) == BoardController::width() &&
+                          BoardController::gemBoard.GetLength(1) == BoardController::height();
+    if (sameSize && TakeSnapshot(s))
+        self->SnapshotSearch();
+    else
+        TrialSwapSearch();
+}
+
+void HintController::SnapshotSearch() {
+    SnapshotScratch& s = Scratch();
+    s.finder.Find(s.board, s.moves);
+    // Reuse the hint records of the last search that nothing else holds.
+    std::vector<std::shared_ptr<HintInfo>> spare;
+    spare.swap(hints);
+    hints.reserve(s.moves.size());
+    std::size_t nextSpare = 0;
+    for (const MoveFinder::Move& move : s.moves) {
+        while (nextSpare < spare.size() && spare[nextSpare].use_count() != 1)
+            ++nextSpare;
+        std::shared_ptr<HintInfo> hint;
+        if (nextSpare < spare.size()) {
+            hint = std::move(spare[nextSpare++]);
+            hint->gem = s.gems[static_cast<std::size_t>(move.cell)];
+            hint->currentSwap.Reset();
+            hint->swaps.clear();
+        } else {
+            hint = std::make_shared<HintInfo>(s.gems[static_cast<std::size_t>(move.cell)]);
+        }
+        for (std::int32_t i = 0; i < move.partnerCount; ++i)
+            hint->swaps.push_back(s.gems[static_cast<std::size_t>(move.partners[i])]);
+        hints.push_back(std::move(hint));
+    }
+}
+
+void HintController::TrialSwapSearch() {
+    auto self = instance();
+    self->hints.clear();
+    const std::int32_t w = BoardController::width();
+    const std::int32_t h = BoardController::height();
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            Ref<BaseGem> gem = BoardController::GetGem(x, y);
+            for (Vector2Int cell : {Vector2Int{x + 1, y}, Vector2Int{x, y + 1}}) {
+                Ref<BaseGem> other = BoardController::GetGem(cell);
+                if (!other || other->type() == gem->type()) continue;
+                std::shared_ptr<HintInfo> hint = self->GetHint(gem, other);
+                if (hint) self->AddHint(hint);
+            }
+        }
+    }
+}
+
+void HintController::AddHint(const std::shared_ptr<HintInfo>& hint) {
+    if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
+}
+
+std::shared_ptr<HintInfo> HintController::FindHint(const Ref<BaseGem>& gem) const {
+    auto it = std::find_if(hints.begin(), hints.end(),
+                           [&](const auto& hint) { return hint->gem == gem; });
+    return it == hints.end() ? nullptr : *it;
+}
+
+std::shared_ptr<HintInfo> HintController::GetHint(const Ref<BaseGem>& gem,
+                                                  const Ref<BaseGem>& otherGem) {
+    if (!gem || !otherGem) return nullptr;
+    std::shared_ptr<HintInfo> gemHint = FindHint(gem);
+    std::shared_ptr<HintInfo> otherHint = FindHint(otherGem);
+    BoardController::SwapGems(gem, otherGem);
+    std::shared_ptr<MatchInfo> m1 = gem->GetMatch();
+    std::shared_ptr<MatchInfo> m2 = otherGem->GetMatch();
+    std::shared_ptr<HintInfo> result;
+    if (m1->isValid()) {
+        result = gemHint ? gemHint : std::make_shared<HintInfo>(gem);
+        result->swaps.push_back(otherGem);
+    } else if (m2->isValid()) {
+        result = otherHint ? otherHint : std::make_shared<HintInfo>(otherGem);
+        result->swaps.push_back(gem);
+    }
+    BoardController::SwapGems(gem, otherGem);
+    return result;
+}
+
+void HintController::ShowHint() {
+    auto self = instance();
+    if (self->hints.empty() || isShowing()) return;
+    const auto& hints = self->hints;
+    std::shared_ptr<HintInfo> hint =
+        hints[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(hints.size())))];
+    hint->gem->Hint(true);
+    hint->currentSwap = hint->swaps[static_cast<std::size_t>(
+        Engine::Random::Range(0, static_cast<int>(hint->swaps.size())))];
+    hint->currentSwap->Hint(true);
+    self->currentHint = hint;
+}
+
+void HintController::StopCurrentHint() {
+    auto self = instance();
+    if (!isShowing()) return;
+    self->currentHint->gem->Hint(false);
+    self->currentHint->currentSwap->Hint(false);
+    self->currentHint = nullptr;
+}
+
+void HintController::StartHinting() {
+    auto self = instance();
+    if (self->hinting.IsRunning() || isShowing()) return;
+    self->hinting = self->StartTask(self->IEStartHinting());
+}
+
+void HintController::StopHinting() {
+    auto self = instance();
+    self->StopTask(self->hinting);
+    self->hinting = {};
+}
+
+Engine::StepTask HintController::IEStartHinting() {
+    paused = false;
+    co_await Utilities::WaitForSecondsAndNotPaused(hintDelay, [] { return paused; });
+    ShowHint();
+    hinting = {};
+}
