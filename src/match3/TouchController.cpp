@@ -1,0 +1,71 @@
+#include "src/match3/TouchController.h"
+
+#include "engine/input/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/input/Physics2D.h"
+
+namespace {
+
+// The touchable behaviour on `obj`, with the behaviour itself; null when there is none.
+std::pair<ITouchable*, Engine::Ref<Engine::Object>> FindTouchable(const Engine::GameObject& obj) {
+    for (const auto& c : obj.components()) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<ITouchable*>(c.get()))
+            return {t, Engine::Ref<Engine::Object>(std::shared_ptr<Engine::Object>(c))};
+    }
+    return {nullptr, {}};
+}
+
+}  // namespace
+
+void TouchController::ClearElementClicked() {
+    instance()->SetElementClicked(nullptr, {});
+}
+
+void TouchController::ClearElementClicked(const ITouchable* other) {
+    auto self = instance();
+    if (self->elementClicked_ == other) self->SetElementClicked(nullptr, {});
+}
+
+void TouchController::SetElementClicked(ITouchable* touchable,
+                                        Engine::Ref<Engine::Object> owner) noexcept {
+    elementClicked_ = touchable;
+    elementClickedOwner_ = std::move(owner);
+}
+
+void TouchController::Update() {
+    if (cancel) return;
+    HandleInput();
+}
+
+void TouchController::HandleInput() {
+    if (Engine::Input::touchCount() != 1) {
+        ClearElementClicked();
+        return;
+    }
+    const Engine::Touch touch = Engine::Input::GetTouch(0);
+    Engine::Vector3 world =
+        Engine::Camera::main()->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
+    touchPosition = {world.x, world.y, 0};
+    Engine::RaycastHit2D hit = Engine::Physics2D::Raycast({touchPosition.x, touchPosition.y});
+
+    // A touched object destroyed since (the board cleared at a game over) is dropped unheard.
+    if (elementClicked_ && !elementClickedOwner_) SetElementClicked(nullptr, {});
+
+    if (elementClicked_) {
+        if (touch.phase == Engine::TouchPhase::Ended) {
+            ITouchable* touched = elementClicked_;
+            touched->TouchUp();
+            SetElementClicked(nullptr, {});
+        } else if (touch.phase == Engine::TouchPhase::Moved) {
+            elementClicked_->TouchDrag();
+        }
+        return;
+    }
+    if (touch.phase != Engine::TouchPhase::Began) return;
+    if (hit) {
+        auto [touchable, owner] = FindTouchable(*hit.collider->gameObject().get());
+        SetElementClicked(touchable, std::move(owner));
+    }
+    if (elementClicked_) elementClicked_->TouchDown();
+}

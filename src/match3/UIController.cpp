@@ -1,0 +1,117 @@
+#include "src/match3/UIController.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/time/Time.h"
+#include "src/match3/GameController.h"
+#include "src/match3/GameData.h"
+#include "src/match3/SoundController.h"
+#include "src/utilities/FormatText.h"
+
+namespace {
+
+// The last seconds of a game in which the time display warns.
+constexpr float kWarningSeconds = 30;
+// Each fade changes the alpha by this much per second of game time.
+constexpr float kFadeRate = 2;
+
+// Triggers "pulse" on the animator of `obj`; fails when it has none.
+void Pulse(const Engine::Ref<Engine::GameObject>& obj) {
+    obj->GetComponent<Engine::Animator>()->SetTrigger("pulse");
+}
+
+}  // namespace
+
+void UIController::ShowMainScreen() {
+    UpdateHighScore(GameController::highscore());
+    auto self = instance();
+    self->StartTask(
+        self->IEChangeScreen(self->mainScreen, {}, [] { GameController::ShowGemMenu(true); }));
+}
+
+void UIController::ShowGameScreen() {
+    UpdateScore(GameController::score());
+    UpdateGoalScore(GameController::currentGoalScore());
+    UpdateTimeLeft(GameController::timeLeft());
+    auto self = instance();
+    self->StartTask(
+        self->IEChangeScreen(self->gameScreen, [] { GameController::ShowGemMenu(false); }, {}));
+}
+
+Engine::StepTask UIController::IEChangeScreen(Engine::Ref<Engine::CanvasGroup> screen,
+                                              std::function<void()> executeBefore,
+                                              std::function<void()> executeAfter) {
+    if (executeBefore) executeBefore();
+    screen->SetAlpha(0);
+    screen->gameObject()->SetActive(false);
+    if (!currentScreen) {
+        currentScreen = screen;
+        currentScreen->gameObject()->SetActive(true);
+    } else {
+        while (currentScreen->alpha() > 0) {
+            currentScreen->SetAlpha(currentScreen->alpha() - kFadeRate * Engine::Time::deltaTime());
+            co_await Engine::NextFrame();
+        }
+        currentScreen->gameObject()->SetActive(false);
+        currentScreen = screen;
+        currentScreen->gameObject()->SetActive(true);
+    }
+    while (currentScreen->alpha() < 1) {
+        currentScreen->SetAlpha(currentScreen->alpha() + kFadeRate * Engine::Time::deltaTime());
+        co_await Engine::NextFrame();
+    }
+    if (executeAfter) executeAfter();
+}
+
+void UIController::UpdateScore(std::int32_t score) {
+    auto& text = instance()->scoreText;
+    text->SetText(Framework::FormatText("{0}", {score}));
+    Pulse(text->gameObject()->parent());
+}
+
+void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier) {
+    auto self = instance();
+    const std::int32_t d = multiplier > 1 ? multiplier : 1;
+    self->comboScoreText->SetText(Framework::FormatText("+{0}", {comboScore / d}));
+    self->comboMultiplierText->SetText(multiplier > 1 ? Framework::FormatText(" x{0}", {multiplier})
+                                                      : std::string());
+    Pulse(self->comboScoreText->gameObject());
+}
+
+void UIController::UpdateHighScore(std::int32_t score) {
+    instance()->highscoreText->SetText(Framework::FormatText("High Score: {0}", {score}));
+}
+
+void UIController::UpdateGoalScore(std::int32_t goalScore) {
+    auto& text = instance()->goalScoreText;
+    text->SetText(Framework::FormatText("/{0}", {goalScore}));
+    Pulse(text->gameObject());
+}
+
+void UIController::UpdateTimeLeft(float timeLeft) {
+    auto self = instance();
+    if (timeLeft <= kWarningSeconds) {
+        const float now = Engine::Time::time();
+        if (now - self->timePulse > 1) {
+            Pulse(self->timeLeftText->gameObject());
+            self->timePulse = now;
+            SoundController::PlaySfxInstance(GameData::GetAudioClip("click"), 1);
+        }
+    }
+    if (timeLeft > kWarningSeconds) self->timePulse = 0;
+    self->timeLeftText->SetText(FormatTimeLeft(timeLeft));
+}
+
+std::string UIController::FormatTimeLeft(float timeLeft) {
+    // Whole milliseconds, halves away from zero, as the platform's time span conversion does.
+    const double scaled = static_cast<double>(timeLeft) * 1000.0;
+    const auto millis = static_cast<std::int64_t>(scaled + (timeLeft >= 0 ? 0.5 : -0.5));
+    const std::int64_t minutes = (millis / 60000) % 60;
+    const std::int64_t seconds = (millis / 1000) % 60;
+    return Framework::FormatText("{0:D2}:{1:D2}", {minutes, seconds});
+}
+
+void UIController::ShowMsg(const std::optional<std::string>& msg) {
+    auto& text = instance()->msgText;
+    text->SetText(msg.value_or(""));
+    Pulse(text->gameObject());
+}
