@@ -1,0 +1,49 @@
+#pragma once
+// Sound through SDL_mixer behind the engine's AudioDevice.
+//
+// Each playing AudioSource holds one mixer channel (AudioSource::channel) until it is stopped
+// or its sound ends; channels are added when all are busy. A source's volume and mute flag set
+// its channel's volume; a looping source loops its clip until stopped. A clip's sound is loaded
+// from its file (WAV or OGG; absolute, or relative to the sound folder) at its first play and
+// kept in AudioClip::backendData; a file that cannot be loaded is logged once and stays silent.
+// Minimising the window pauses every channel (Pause/Resume).
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+
+namespace Engine {
+
+class SdlAudioDevice final : public AudioDevice {
+  public:
+    // Opens the audio device; none (with one logged line) when there is no usable device.
+    // SDL's audio subsystem is started here and stopped by the destructor.
+    [[nodiscard]] static std::shared_ptr<SdlAudioDevice> Open(std::filesystem::path soundDir);
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    void Play(AudioSource& source) override;
+    void Stop(AudioSource& source) override;
+    void Changed(AudioSource& source) override;
+
+    void Pause();
+    void Resume();
+    // The mixer volume (0..128) of `source`'s channel, or -1 when it holds none.
+    [[nodiscard]] int ChannelVolume(const AudioSource& source) const;
+    [[nodiscard]] bool ChannelPlaying(const AudioSource& source) const;
+
+  private:
+    explicit SdlAudioDevice(std::filesystem::path soundDir);
+    [[nodiscard]] void* Chunk(AudioClip& clip);
+    [[nodiscard]] int FreeChannel();
+    [[nodiscard]] bool Owns(const AudioSource& source) const noexcept;
+
+    std::filesystem::path soundDir_;
+    std::vector<const AudioSource*> owners_;  // by channel; compared, never followed
+    int generation_;
+};
+
+}  // namespace Engine

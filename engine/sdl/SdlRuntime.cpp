@@ -1,0 +1,300 @@
+#include "engine/sdl/SdlRuntime.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/app/Application.h"
+#include "engine/headless/HeadlessRuntime.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/random/Random.h"
+#include "engine/sdl/FontLocator.h"
+#include "engine/sdl/FramePacer.h"
+#include "engine/sdl/Painter.h"
+#include "engine/sdl/PictureCache.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/TextRenderer.h"
+#include "engine/sdl/UiDrawer.h"
+#include "engine/sdl/UiLayout.h"
+#include "engine/sdl/WorldDrawer.h"
+#include "engine/time/DeviceClock.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+namespace {
+
+constexpr double kMaxStep = 0.1;
+constexpr double kCaretPeriod = 1.06;  // seconds of one caret blink (on, then off)
+
+std::int64_t SteadyNow() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+void LogSdlError(const std::string& what) {
+    Log::Error("SdlRuntime: " + what + " (" + SDL_GetError() + ")");
+}
+
+}  // namespace
+
+SdlRuntime::SdlRuntime(SdlOptions options)
+    : options_(std::move(options)),
+      pacer_(std::make_unique<FramePacer>()),
+      input_(std::make_unique<SdlInput>()),
+      layout_(std::make_unique<UiLayout>()),
+      createdAt_(SteadyNow()) {
+    if (!options_.screenshotPath.empty()) options_.offscreen = true;
+    ResetEngineState();
+    if (options_.seed)
+        Random::Seed(*options_.seed);
+    else
+        Random::SeedFromEntropy();
+    DeviceClock::UseReal();
+    Application::SetIsAndroid(options_.isAndroid);
+    player_ = std::make_unique<Player>();
+    player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
+}
+
+SdlRuntime::~SdlRuntime() {
+    player_.reset();
+    AudioDevice::Set(nullptr);
+    audio_.reset();
+    painter_.reset();
+    text_.reset();
+    pictures_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+    Application::SetPaused(false);
+}
+
+bool SdlRuntime::Open() {
+    if (options_.offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        LogSdlError("cannot start SDL video");
+        return false;
+    }
+    sdlStarted_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) {
+        LogSdlError("cannot start SDL_ttf");
+        return false;
+    }
+    if (!OpenWindow() || !OpenRenderer() || !OpenText()) return false;
+    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir);
+    painter_ = std::make_unique<Painter>(renderer_);
+    audio_ = SdlAudioDevice::Open(options_.soundDir);
+    if (audio_) AudioDevice::Set(audio_);
+    SDL_StopTextInput();  // SDL starts with text input on; only a focused field wants it
+    pacer_->SetRate(options_.fpsCap);
+    UpdateView();
+    return true;
+}
+
+bool SdlRuntime::OpenWindow() {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    if (options_.fullscreen && !options_.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
+    if (!window_) LogSdlError("cannot open the window");
+    fullscreen_ = window_ && options_.fullscreen && !options_.offscreen;
+    return window_ != nullptr;
+}
+
+bool SdlRuntime::OpenRenderer() {
+    if (options_.offscreen) {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
+    } else {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) LogSdlError("cannot create a renderer");
+    return renderer_ != nullptr;
+}
+
+bool SdlRuntime::OpenText() {
+    FontFace face{options_.fontFile, 0};
+    if (face.file.empty()) {
+        std::string why;
+        auto found = FontLocator::FindChineseFont(why);
+        if (!found) {
+            Log::Error("SdlRuntime: no font for the UI's text: " + why);
+            return false;
+        }
+        face = *found;
+    } else if (!std::filesystem::is_regular_file(face.file)) {
+        Log::Error("SdlRuntime: no font for the UI's text: no such file: " + face.file.string());
+        return false;
+    }
+    text_ = std::make_unique<TextRenderer>(renderer_, face);
+    return true;
+}
+
+int SdlRuntime::Run(const std::function<void()>& buildFirstScene) {
+    if (!Open()) return 1;
+    try {
+        if (buildFirstScene) buildFirstScene();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("SdlRuntime: the first scene could not be built: ") + e.what());
+        return 1;
+    }
+    while (Turn()) {
+    }
+    if (!options_.screenshotPath.empty() && !shotWritten_) return 2;
+    return 0;
+}
+
+int SdlRuntime::FrameLimit() const noexcept {
+    if (options_.frames > 0) return options_.frames;
+    return options_.screenshotPath.empty() ? 0 : 1;
+}
+
+bool SdlRuntime::Turn() {
+    if (!PollEvents()) return false;
+    if (minimised_) {
+        ++stats_.idleTurns;
+        SDL_WaitEventTimeout(nullptr, 1000 / (options_.idleFps > 0 ? options_.idleFps : 5));
+        return true;
+    }
+    Input::BeginFrame();
+    player_->Frame(NextStep());
+    ++stats_.frames;
+    const int limit = FrameLimit();
+    const bool last = limit > 0 && stats_.frames >= limit;
+    shotPending_ = last && !options_.screenshotPath.empty();
+    Present(*player_);
+    if (last || Application::quitRequested()) return false;
+    WaitForNextFrame();
+    return true;
+}
+
+void SdlRuntime::UpdateView() {
+    int outW = options_.width;
+    int outH = options_.height;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    int winW = outW;
+    int winH = outH;
+    if (window_ && !options_.offscreen) SDL_GetWindowSize(window_, &winW, &winH);
+    if (outW <= 0 || outH <= 0 || winW <= 0 || winH <= 0) return;  // minimised to nothing
+    view_.Fit(outW, outH, options_.width, options_.height);
+    Screen::SetSize(view_.width(), view_.height());
+    input_->SetMapping(view_, static_cast<float>(outW) / static_cast<float>(winW),
+                       static_cast<float>(outH) / static_cast<float>(winH), winW, winH);
+}
+
+bool SdlRuntime::PollEvents() {
+    UpdateView();
+    SdlInputOutcome outcome;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        input_->Handle(e, *layout_, outcome);
+    if (outcome.toggleFullscreen && window_ && !options_.offscreen) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    if (outcome.minimised) SetMinimised(*outcome.minimised);
+    SyncTextInput();
+    return !outcome.quit;
+}
+
+void SdlRuntime::SetMinimised(bool minimised) {
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    Application::SetPaused(minimised);
+    if (minimised) {
+        input_->CancelPointers();
+        if (audio_) audio_->Pause();
+    } else {
+        if (audio_) audio_->Resume();
+        pacer_->Restart();
+    }
+}
+
+void SdlRuntime::SyncTextInput() {
+    const bool wanted = static_cast<bool>(input_->router().SyncFocus(*layout_));
+    if (wanted && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!wanted && SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+        input_->ClearComposition();
+    }
+}
+
+double SdlRuntime::FixedStep() const noexcept {
+    return 1.0 / (options_.fpsCap > 0 ? options_.fpsCap : 60);
+}
+
+double SdlRuntime::NextStep() {
+    if (options_.offscreen) return FixedStep();
+    return pacer_->Step(FixedStep(), kMaxStep);
+}
+
+void SdlRuntime::Present(Player& player) {
+    if (!renderer_) return;
+    painter_->Begin(view_, WorldDrawer::Background());
+    stats_.spritesDrawn = WorldDrawer::Draw(player, *painter_, *pictures_);
+    layout_->Build(player, view_.width(), view_.height());
+    FieldState field;
+    field.focused = input_->router().SyncFocus(*layout_);
+    field.composition = input_->composition();
+    field.caretVisible = std::fmod(Time::realtimeAsDouble(), kCaretPeriod) < kCaretPeriod / 2;
+    UiDrawer(*painter_, *pictures_, *text_).Draw(*layout_, field);
+    painter_->End();
+    if (shotPending_) {
+        shotPending_ = false;
+        shotWritten_ = SaveScreenshot(options_.screenshotPath);
+    }
+    SDL_RenderPresent(renderer_);
+    text_->EndFrame();
+    if (stats_.firstFrameSeconds < 0)
+        stats_.firstFrameSeconds =
+            std::chrono::duration<double>(
+                std::chrono::steady_clock::duration(SteadyNow() - createdAt_))
+                .count();
+}
+
+void SdlRuntime::WaitForNextFrame() {
+    if (!options_.offscreen) pacer_->Wait();
+}
+
+bool SdlRuntime::SaveScreenshot(const std::filesystem::path& path) {
+    if (!renderer_) return false;
+    SDL_Surface* shot = target_;
+    if (!shot) {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) != 0) {
+            SDL_FreeSurface(shot);
+            shot = nullptr;
+        }
+    }
+    bool ok = shot && IMG_SavePNG(shot, path.c_str()) == 0;
+    if (shot && shot != target_) SDL_FreeSurface(shot);
+    if (!ok) {
+        LogSdlError("cannot write the screenshot " + path.string());
+        return false;
+    }
+    Log::Info("SdlRuntime: screenshot written to " + path.string());
+    return true;
+}
+
+}  // namespace Engine

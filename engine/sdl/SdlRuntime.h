@@ -1,0 +1,122 @@
+#pragma once
+// The windowed runtime: a player driven by SDL2 in a portrait window, or off-screen.
+//
+// Construction prepares the engine as the headless runtime does (engine state reset, random
+// seed, the real device clock, the settings store's save hook, isAndroid) and creates the
+// player; Open starts SDL. Each turn of the loop: events (input, window), one frame of the
+// player with the measured real step (at most 0.1 s, so a stall never jumps the game far),
+// drawing, then a sleep until the next frame is due (vsync is asked for, the timer caps the rate
+// where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
+// Screen reports the view's pixel size (the renderer's output, so high-DPI screens get sharp
+// drawing). Esc or closing the window ends the run, F11 toggles full screen.
+//
+// Minimised, the app is in the background as a phone app would be: Application::isPaused is
+// true, no frame of the player runs (game and real time stand still), sound pauses, pointers are
+// cancelled, and the loop wakes only a few times a second to look for events.
+//
+// Off-screen (SdlOptions::offscreen), SDL's offscreen video driver is used, so no display is
+// needed: drawing goes to a picture in memory with SDL's software renderer, each frame stands
+// for a fixed step and frames are not paced. A screenshot, when asked for, is written as PNG
+// after the last frame.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Backend.h"
+#include "engine/core/Player.h"
+#include "engine/sdl/SdlOptions.h"
+#include "engine/sdl/ViewLayout.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace Engine {
+
+class FramePacer;
+class Painter;
+class PictureCache;
+class SdlAudioDevice;
+class SdlInput;
+class TextRenderer;
+class UiLayout;
+
+struct SdlStats {
+    double firstFrameSeconds = -1;  // from construction to the first picture shown
+    std::int64_t frames = 0;        // frames of the player run
+    std::int64_t idleTurns = 0;     // loop turns spent minimised
+    int spritesDrawn = 0;           // in the last picture
+};
+
+class SdlRuntime final : public Backend {
+  public:
+    explicit SdlRuntime(SdlOptions options = {});
+    ~SdlRuntime() override;
+    SdlRuntime(const SdlRuntime&) = delete;
+    SdlRuntime& operator=(const SdlRuntime&) = delete;
+
+    // Opens the window (or the off-screen picture), the UI font and the sound; false, with the
+    // reason logged, when the window or the font cannot be had. No sound device is not a
+    // failure: the run stays silent.
+    [[nodiscard]] bool Open();
+    // Opens, calls `buildFirstScene` (register scenes, ask for the first load), then runs the
+    // loop until the end. Exit code: 0 when the run ended normally, 1 when it could not start,
+    // 2 when an asked-for screenshot could not be written.
+    [[nodiscard]] int Run(const std::function<void()>& buildFirstScene);
+    // One turn of the loop (after Open); false when the run should end.
+    [[nodiscard]] bool Turn();
+    // Writes the last drawn picture as PNG; false (logged) on failure.
+    bool SaveScreenshot(const std::filesystem::path& path);
+
+    [[nodiscard]] Player& player() noexcept { return *player_; }
+    [[nodiscard]] const SdlStats& stats() const noexcept { return stats_; }
+    [[nodiscard]] bool minimised() const noexcept { return minimised_; }
+    [[nodiscard]] const ViewLayout& view() const noexcept { return view_; }
+    // The UI as last drawn (what pointers are tested against).
+    [[nodiscard]] const UiLayout& uiLayout() const noexcept { return *layout_; }
+    // The sound device, or null when the run is silent.
+    [[nodiscard]] SdlAudioDevice* audio() const noexcept { return audio_.get(); }
+    // The window, or null before Open.
+    [[nodiscard]] SDL_Window* window() const noexcept { return window_; }
+
+    // Backend
+    bool PollEvents() override;
+    double NextStep() override;
+    void Present(Player& player) override;
+    void WaitForNextFrame() override;
+
+  private:
+    [[nodiscard]] bool OpenWindow();
+    [[nodiscard]] bool OpenRenderer();
+    [[nodiscard]] bool OpenText();
+    void UpdateView();
+    void SetMinimised(bool minimised);
+    void SyncTextInput();
+    [[nodiscard]] double FixedStep() const noexcept;
+    [[nodiscard]] int FrameLimit() const noexcept;
+
+    SdlOptions options_;
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<FramePacer> pacer_;
+    std::unique_ptr<SdlInput> input_;
+    std::unique_ptr<UiLayout> layout_;
+    std::shared_ptr<SdlAudioDevice> audio_;
+    std::unique_ptr<PictureCache> pictures_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<Painter> painter_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  // the off-screen picture
+    ViewLayout view_;
+    SdlStats stats_;
+    std::int64_t createdAt_ = 0;  // steady clock ticks at construction
+    bool sdlStarted_ = false;
+    bool minimised_ = false;
+    bool shotPending_ = false;
+    bool shotWritten_ = false;
+    bool fullscreen_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,98 @@
+#include "engine/sdl/TextRenderer.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/log/Log.h"
+
+namespace Engine {
+namespace {
+
+constexpr std::int64_t kKeepFrames = 180;
+constexpr std::int64_t kSweepEvery = 60;
+constexpr int kMaxPixels = 512;
+
+}  // namespace
+
+std::size_t TextRenderer::KeyHash::operator()(const Key& k) const noexcept {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.pixels));
+    mix(static_cast<std::size_t>(k.wrap));
+    mix(static_cast<std::size_t>(k.align) * 2 + (k.bold ? 1 : 0));
+    return h;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFace face)
+    : renderer_(renderer), face_(std::move(face)) {}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [key, entry] : texts_)
+        if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+}
+
+TTF_Font* TextRenderer::Font(int pixels, bool bold) {
+    auto key = std::make_pair(pixels, bold);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index);
+    if (!font && !fontFailed_) {
+        fontFailed_ = true;
+        Log::Error("SdlRuntime: cannot open font " + face_.file.string() + " (" + TTF_GetError() +
+                   ")");
+    }
+    if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    fonts_.emplace(key, font);
+    return font;
+}
+
+TextRenderer::Rendered TextRenderer::Get(const std::string& text, int pixels, bool bold,
+                                         int wrapWidth, TextAlign align) {
+    if (text.empty() || pixels <= 0) return {};
+    Key key{text, std::min(pixels, kMaxPixels), bold, std::max(wrapWidth, 0), align};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) it = texts_.emplace(key, Entry{Render(key), frame_}).first;
+    it->second.lastUsed = frame_;
+    return it->second.rendered;
+}
+
+TextRenderer::Rendered TextRenderer::Render(const Key& key) {
+    TTF_Font* font = Font(key.pixels, key.bold);
+    if (!font) return {};
+    TTF_SetFontWrappedAlign(font, key.align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                  : key.align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                   : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, key.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(key.wrap));
+    if (!surface) return {};
+    Rendered r{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    if (r.texture) {
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
+    }
+    return r;
+}
+
+int TextRenderer::Measure(const std::string& text, int pixels, bool bold) {
+    if (text.empty() || pixels <= 0) return 0;
+    TTF_Font* font = Font(std::min(pixels, kMaxPixels), bold);
+    int w = 0;
+    int h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+void TextRenderer::EndFrame() {
+    ++frame_;
+    if (frame_ % kSweepEvery != 0) return;
+    std::erase_if(texts_, [this](auto& kv) {
+        if (frame_ - kv.second.lastUsed <= kKeepFrames) return false;
+        if (kv.second.rendered.texture) SDL_DestroyTexture(kv.second.rendered.texture);
+        return true;
+    });
+}
+
+}  // namespace Engine

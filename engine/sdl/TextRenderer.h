@@ -1,0 +1,74 @@
+#pragma once
+// Text pictures with SDL_ttf: white text on transparent, tinted when drawn, so a colour or
+// opacity change (a fade) reuses the same texture.
+//
+// Fonts are opened per pixel size and weight. Rendered texts are kept by (text, size, weight,
+// wrap width, alignment) and dropped when they have not been drawn for a few seconds' worth of
+// frames, so a counting timer does not pile up textures.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/sdl/FontLocator.h"
+
+namespace Engine {
+
+enum class TextAlign { Left, Center, Right };
+
+class TextRenderer {
+  public:
+    struct Rendered {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    TextRenderer(SDL_Renderer* renderer, FontFace face);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // `text` (UTF-8) at `pixels` size, wrapped at `wrapWidth` pixels (0: only at line breaks),
+    // lines aligned by `align`. An empty text, or one that cannot be rendered, has no texture.
+    [[nodiscard]] Rendered Get(const std::string& text, int pixels, bool bold, int wrapWidth,
+                               TextAlign align);
+    // The width of `text` on one line at `pixels` size.
+    [[nodiscard]] int Measure(const std::string& text, int pixels, bool bold);
+    // Ends a drawn frame: texts unused for a while are dropped.
+    void EndFrame();
+    [[nodiscard]] std::size_t cachedCount() const noexcept { return texts_.size(); }
+
+  private:
+    struct Key {
+        std::string text;
+        int pixels;
+        bool bold;
+        int wrap;
+        TextAlign align;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+    struct Entry {
+        Rendered rendered;
+        std::int64_t lastUsed = 0;
+    };
+    [[nodiscard]] TTF_Font* Font(int pixels, bool bold);
+    [[nodiscard]] Rendered Render(const Key& key);
+
+    SDL_Renderer* renderer_;
+    FontFace face_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::unordered_map<Key, Entry, KeyHash> texts_;
+    std::int64_t frame_ = 0;
+    bool fontFailed_ = false;
+};
+
+}  // namespace Engine
