@@ -58,7 +58,27 @@ NtpClient::Result Failure(std::string_view server, std::string_view step, std::s
 }
 
 // The first address the resolver gives for `endpoint`, which must be IPv4.
+// Names under the reserved "invalid" domain never exist (RFC 6761 6.4): they are answered at
+// once, without asking a name server.
+bool IsReservedInvalidName(std::string_view host) {
+    constexpr std::string_view kSuffix = ".invalid";
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto endsWith = [&](std::string_view s, std::string_view suffix) {
+        if (s.size() < suffix.size()) return false;
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            if (lower(s[s.size() - suffix.size() + i]) != suffix[i]) return false;
+        return true;
+    };
+    if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    return endsWith(host, kSuffix) ||
+           (host.size() == 7 && endsWith("." + std::string(host), kSuffix));
+}
+
 std::optional<sockaddr_in> ResolveFirst(const HostPort& endpoint, std::string& error) {
+    if (IsReservedInvalidName(endpoint.host)) {
+        error = ::gai_strerror(EAI_NONAME);
+        return std::nullopt;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
