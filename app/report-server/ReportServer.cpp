@@ -73,6 +73,7 @@ void ReportServer::Route() {
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_payload_max_length(config_.maxBodyBytes);
     http_.set_keep_alive_timeout(config_.keepAliveSeconds);
+    http_.set_keep_alive_max_count(config_.keepAliveMaxCount > 0 ? config_.keepAliveMaxCount : 1);
     http_.set_tcp_nodelay(true);
     // SO_REUSEADDR only: the HTTP library's default adds SO_REUSEPORT, which would let a second
     // server start on a port already in use and silently take half of its reports.

@@ -46,6 +46,8 @@ class ReportServer {
         // How long an idle kept-alive connection stays open; it also bounds how long Stop
         // waits for idle connections.
         int keepAliveSeconds = 2;
+        // How many requests one kept-alive connection may carry before it is closed.
+        std::size_t keepAliveMaxCount = 100;
         // The server's clock: the time a report is received and "now" for a query.
         Clock clock = [] { return std::chrono::system_clock::now(); };
     };

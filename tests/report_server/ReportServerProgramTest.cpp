@@ -100,6 +100,22 @@ TEST_F(ReportServerProgram, SigintDuringLoadLosesNoAcceptedReport) {
     ExpectIntactWith(accepted);
 }
 
+TEST_F(ReportServerProgram, StopsWhileAClientHoldsAnIdleKeptAliveConnection) {
+    ServerProcess server(Args(), std::string(kToken), Stderr());
+    const std::optional<int> port = server.ListeningPort(10s);
+    ASSERT_TRUE(port) << StderrText();
+    httplib::Client client("127.0.0.1", *port);
+    client.set_keep_alive(true);
+    const auto reply = client.Post(ReportServer::kAddPath, {{ReportServer::kTokenHeader, kToken}},
+                                   ValidReport().dump(), "application/json");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    server.Signal(SIGTERM);
+    // The idle connection is closed after the server's keep-alive time (2 s), not held open.
+    EXPECT_EQ(server.Wait(8s), 0) << StderrText();
+    ExpectIntactWith(1);
+}
+
 TEST_F(ReportServerProgram, RefusesToStartWithoutAToken) {
     ServerProcess server(Args(), std::nullopt, Stderr());
     EXPECT_FALSE(server.ListeningPort(10s));
