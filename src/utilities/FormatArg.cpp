@@ -69,7 +69,7 @@ void AppendInteger(std::string& out, std::int64_t v, NumberFormat format) {
         return;
     }
     if (negative) out += '-';
-    if (format.kind == 'D' && static_cast<std::size_t>(format.precision) > digits.size())
+    if (format.kind == 'D' && format.precision > static_cast<int>(digits.size()))
         out.append(static_cast<std::size_t>(format.precision) - digits.size(), '0');
     out += digits;
 }

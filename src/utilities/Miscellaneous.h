@@ -96,7 +96,8 @@ class Miscellaneous {
     // Half the visible width in world units: orthographic size × aspect.
     [[nodiscard]] static float HalfWidthCamera(const Engine::Camera& camera);
     // `position` with x clamped to ±(HalfWidthCamera - wOffset) and y to ±(size - hOffset);
-    // z is 0. When an offset exceeds the half extent the lower bound wins.
+    // z is 0. An offset beyond the half extent makes the bounds cross, which does not fail: a
+    // coordinate below the lower bound gives it, any other the upper bound.
     [[nodiscard]] static Engine::Vector3 ClampPositionToCameraLimits(const Engine::Camera& camera,
                                                                      Engine::Vector3 position,
                                                                      float wOffset, float hOffset);
