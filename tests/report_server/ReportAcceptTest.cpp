@@ -124,6 +124,27 @@ TEST_F(ReportAccept, ReportsSurviveARestartOfTheServer) {
     EXPECT_EQ(Summary("dev-1").at("monthVideo"), 2);
 }
 
+TEST_F(ReportAccept, ReportThatCannotBeWrittenIsAnsweredAsFailedAndNotStoredLater) {
+    StopServer();
+    StartServer(16 * 1024, 200);
+    // Another process holds the database's write lock for longer than the server waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const httplib::Result reply = Post(ValidReport().dump());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    const DataResult result = ReadDataResult(reply->body);
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.result);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(Post(ValidReport().dump())->status, 200);
+    EXPECT_EQ(RowCount(), 1);
+}
+
 TEST_F(ReportAccept, EachRequestIsLoggedOnceWithoutTheToken) {
     ASSERT_EQ(Post(ValidReport().dump())->status, 200);
     ASSERT_EQ(Post(ValidReport().dump(), std::string("wrong"))->status, 401);

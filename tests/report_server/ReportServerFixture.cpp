@@ -64,9 +64,9 @@ void ReportServerFixture::TearDown() {
     Engine::Log::SetStderrEnabled(true);
 }
 
-void ReportServerFixture::StartServer(std::size_t maxBodyBytes) {
+void ReportServerFixture::StartServer(std::size_t maxBodyBytes, int busyTimeoutMs) {
     std::string error;
-    store_ = Reporting::ReportStore::Open({.path = dbPath_}, error);
+    store_ = Reporting::ReportStore::Open({.path = dbPath_, .busyTimeoutMs = busyTimeoutMs}, error);
     ASSERT_TRUE(store_) << error;
     std::optional<Reporting::AccessToken> token = Reporting::AccessToken::FromText(kToken, error);
     ASSERT_TRUE(token) << error;

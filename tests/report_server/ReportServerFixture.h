@@ -54,7 +54,7 @@ class ReportServerFixture : public ::testing::Test {
     void TearDown() override;
 
     // Starts (again) a server over the same database; the clock keeps its time.
-    void StartServer(std::size_t maxBodyBytes = 16 * 1024);
+    void StartServer(std::size_t maxBodyBytes = 16 * 1024, int busyTimeoutMs = 5000);
     // Stops the server: returns once every request has been answered and logged.
     void StopServer();
 
