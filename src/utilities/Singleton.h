@@ -32,7 +32,7 @@ class Singleton {
     virtual ~Singleton() = default;
 
     // The instance, created and initialised on the first read (see above).
-    [[nodiscard]] static T& Instance() {
+    static T& Instance() {
         static_assert(std::is_base_of_v<Singleton<T>, T>, "T must derive from Singleton<T>");
         if (T* ready = _ready.load(std::memory_order_acquire)) return *ready;
         if (_initialisingHere) return *_instance.load(std::memory_order_relaxed);
