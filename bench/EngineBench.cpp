@@ -9,10 +9,11 @@ using namespace Engine;
 namespace {
 
 class Owner : public Behaviour {
-public:
+  public:
     StepTask IEWaitLong() { co_await Seconds(1e9f); }
     StepTask IEEveryFrame() {
-        for (;;) co_await NextFrame();
+        for (;;)
+            co_await NextFrame();
     }
 };
 
@@ -20,9 +21,11 @@ public:
 void BM_FrameWithIdleTasks(benchmark::State& state) {
     HeadlessRuntime rt{HeadlessOptions{.seed = 1}};
     auto owner = GameObject::Create("owner")->AddComponent<Owner>();
-    for (int i = 0; i < state.range(0); ++i) owner->StartTask(owner->IEWaitLong());
+    for (int i = 0; i < state.range(0); ++i)
+        owner->StartTask(owner->IEWaitLong());
     rt.Step();
-    for (auto _ : state) rt.Step();
+    for (auto _ : state)
+        rt.Step();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameWithIdleTasks)->Arg(0)->Arg(1000)->Arg(10000);
@@ -31,8 +34,10 @@ BENCHMARK(BM_FrameWithIdleTasks)->Arg(0)->Arg(1000)->Arg(10000);
 void BM_FrameWithTasksResumingEveryFrame(benchmark::State& state) {
     HeadlessRuntime rt{HeadlessOptions{.seed = 1}};
     auto owner = GameObject::Create("owner")->AddComponent<Owner>();
-    for (int i = 0; i < state.range(0); ++i) owner->StartTask(owner->IEEveryFrame());
-    for (auto _ : state) rt.Step();
+    for (int i = 0; i < state.range(0); ++i)
+        owner->StartTask(owner->IEEveryFrame());
+    for (auto _ : state)
+        rt.Step();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameWithTasksResumingEveryFrame)->Arg(1000);
