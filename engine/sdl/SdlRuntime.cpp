@@ -167,12 +167,8 @@ int SdlRuntime::FrameLimit() const noexcept {
 }
 
 bool SdlRuntime::Turn() {
-    if (!PollEvents()) return false;
-    if (minimised_) {
-        ++stats_.idleTurns;
-        SDL_WaitEventTimeout(nullptr, 1000 / (options_.idleFps > 0 ? options_.idleFps : 5));
-        return true;
-    }
+    if (!(minimised_ ? IdleEvents() : PollEvents())) return false;
+    if (minimised_) return true;
     Input::BeginFrame();
     player_->Frame(NextStep());
     ++stats_.frames;
@@ -183,6 +179,14 @@ bool SdlRuntime::Turn() {
     if (last || Application::quitRequested()) return false;
     WaitForNextFrame();
     return true;
+}
+
+bool SdlRuntime::IdleEvents() {
+    ++stats_.idleTurns;
+    SDL_Event e;
+    const int waitMs = 1000 / (options_.idleFps > 0 ? options_.idleFps : 5);
+    const bool got = SDL_WaitEventTimeout(&e, waitMs) == 1;
+    return Dispatch(got ? &e : nullptr);
 }
 
 void SdlRuntime::UpdateView() {
@@ -200,8 +204,13 @@ void SdlRuntime::UpdateView() {
 }
 
 bool SdlRuntime::PollEvents() {
+    return Dispatch(nullptr);
+}
+
+bool SdlRuntime::Dispatch(const SDL_Event* first) {
     UpdateView();
     SdlInputOutcome outcome;
+    if (first) input_->Handle(*first, *layout_, outcome);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         input_->Handle(e, *layout_, outcome);

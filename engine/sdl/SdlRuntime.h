@@ -32,6 +32,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace Engine {
 
@@ -91,6 +92,10 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool OpenWindow();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
+    // Handles `first` (when given) and every pending event; false when the run should end.
+    [[nodiscard]] bool Dispatch(const SDL_Event* first);
+    // Waits a little for an event while minimised, then handles what came.
+    [[nodiscard]] bool IdleEvents();
     void UpdateView();
     void SetMinimised(bool minimised);
     void SyncTextInput();
