@@ -1,17 +1,37 @@
-// The match3 program. For now: the headless runtime with a trivial scene, which exits cleanly.
-#include <cstdio>
+// The match3 program: reads the command line, then runs the game on a runtime.
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "engine/core/Player.h"
-#include "engine/headless/HeadlessRuntime.h"
-#include "engine/log/Log.h"
+#include "src/match3/program/HeadlessProgram.h"
+#include "src/match3/program/ProgramOptions.h"
 
-int main() {
-    Engine::HeadlessRuntime runtime;
-    Engine::SceneManager::Register("Empty", [](Engine::Scene&) {
-        Engine::GameObject::Create("Main Camera")->SetTag("MainCamera");
-    });
-    Engine::SceneManager::LoadScene("Empty");
-    runtime.Step(60);
-    Engine::Log::Info("headless runtime ran 60 frames");
-    return 0;
+namespace {
+
+// The runtime the program runs on. Only the headless one exists so far; the windowed runtime
+// takes the `!options.headless` branch when it arrives.
+int RunOnRuntime(const ProgramOptions& options) {
+    if (!options.headless)
+        std::cerr << "match3: no windowed runtime in this build yet; running headless\n";
+    return HeadlessProgram::Run(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ProgramOptions options;
+    try {
+        options = ProgramOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const OptionsError& e) {
+        std::cerr << "match3: " << e.what() << '\n';
+        return 2;
+    }
+#ifdef MATCH3_ASSET_DIR
+    if (!options.assetDir) options.assetDir = MATCH3_ASSET_DIR;
+#endif
+    if (options.help) {
+        std::cout << ProgramOptions::Usage();
+        return 0;
+    }
+    return RunOnRuntime(options);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The command line of the match3 program.
+//
+//   --headless            run without a window (the virtual clock, as fast as the CPU allows)
+//   --seed N              seed of the random source (default: from entropy)
+//   --autoplay N          play N whole games with the bot and print one JSON line per game
+//   --package ID          the application package id (default com.match3.game)
+//   --data-dir DIR        where the settings store lives (default: the user's data folder;
+//                         with --autoplay and no --data-dir the store starts empty in memory)
+//   --frames N            stop after N frames
+//   --step SECONDS        the headless frame step (default 1/60)
+//   --assets DIR          the asset folder (default: the source tree's assets)
+//   --help                print this and exit
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A command line that cannot be run; the message says which argument and why.
+class OptionsError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ProgramOptions {
+    static constexpr const char* kDefaultPackage = "com.match3.game";
+
+    bool headless = false;
+    std::optional<std::uint64_t> seed;
+    std::optional<int> autoplay;
+    std::string package = kDefaultPackage;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::int64_t> frames;
+    double step = 1.0 / 60.0;
+    std::optional<std::filesystem::path> assetDir;
+    bool help = false;
+
+    // Reads the arguments after the program name. Throws OptionsError.
+    [[nodiscard]] static ProgramOptions Parse(const std::vector<std::string>& args);
+    // The usage text printed by --help.
+    [[nodiscard]] static std::string Usage();
+};
