@@ -14,9 +14,10 @@ std::string AssetPath(const char* file) {
     return std::string(MATCH3_ASSET_DIR) + "/data/" + file;
 }
 
-// The row every refill is drawn from: a kind no layout uses, that never starts a match.
+// The row every refill is drawn from: a kind outside the named ones (so no layout letter and
+// no special-kind row), that never starts a match.
 GemData FillerRow() {
-    return GemData{GemType::Special, {}, 99};
+    return GemData{static_cast<GemType>(99), {}, 99};
 }
 
 }  // namespace
@@ -151,6 +152,20 @@ bool BoardFixture::RunUntilStill(double maxSeconds) {
 void BoardFixture::Swap(Vector2Int a, Vector2Int b) {
     BoardController::TryMatch(Gem(a.x, a.y), Gem(b.x, b.y));
     ASSERT_TRUE(RunUntilStill());
+}
+
+bool BoardFixture::AnyMatch() {
+    for (const auto& gem : AllGems())
+        if (gem->type() != GemType::Special && gem->GetMatch()->isValid()) return true;
+    return false;
+}
+
+std::vector<Ref<BaseGem>> BoardFixture::AllGems() {
+    std::vector<Ref<BaseGem>> gems;
+    for (int x = 0; x < BoardController::gemBoard.GetLength(0); ++x)
+        for (int y = 0; y < BoardController::gemBoard.GetLength(1); ++y)
+            if (Gem(x, y)) gems.push_back(Gem(x, y));
+    return gems;
 }
 
 std::string BoardFixture::MessageShown() {

@@ -7,10 +7,10 @@
 //
 // Letters A..G are the kinds Milk..Flower, '*' a special gem (the "Blender" template), '.' an
 // empty cell. Gems are real objects made by the board (CreateGem) and stand in their cells.
-// The fixture's configuration asset draws every refill from one "filler" row (kind Special,
-// minMatch 99) that never starts a match, so cascades come only from the layout. It builds the
-// controllers the board talks to: game (disabled, so it never starts a game), UI texts, sound,
-// touch and hints.
+// The fixture's configuration asset draws every refill from one "filler" row (a kind outside
+// the named ones, shown as '?', minMatch 99) that never starts a match, so cascades come only from
+// the layout. It builds the controllers the board talks to: game (disabled, so it never starts a
+// game), UI texts, sound, touch and hints.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/resources/Resources.h"
+#include "engine/time/Time.h"
 #include "engine/ui/UiElements.h"
 #include "src/match3/BlenderGem.h"
 #include "src/match3/BoardController.h"
@@ -90,6 +91,10 @@ class BoardFixture : public ::testing::Test {
     // Starts the swap turn of the gems at `a` and `b` and runs until the board is still.
     void Swap(Vector2Int a, Vector2Int b);
     [[nodiscard]] static std::string MessageShown();
+    // True when some ordinary gem of the board stands in a valid match.
+    [[nodiscard]] static bool AnyMatch();
+    // The gems now on the board, column by column from the bottom.
+    [[nodiscard]] static std::vector<Engine::Ref<BaseGem>> AllGems();
 
   private:
     Engine::Ref<Engine::Text> AddText(const Engine::Ref<Engine::GameObject>& parent,
