@@ -4,17 +4,21 @@
 
 namespace SfxGen {
 
+namespace {
+
+// The attack and decay part of the contour, before any release.
+double Body(const Envelope& env, double t) noexcept {
+    if (t < env.attack) return SmoothStep01(t / env.attack);
+    return env.sustain + (1.0 - env.sustain) * ExpNeg(-(t - env.attack) / env.decay);
+}
+
+}  // namespace
+
 double Envelope::Level(double t, double held) const noexcept {
     if (t < 0.0 || t >= Span(held)) return 0.0;
-    const double rise = attack > 0.0 ? SmoothStep01(t / attack) : 1.0;
-    const double fall = sustain + (1.0 - sustain) * ExpNeg(-(t - attack) / decay);
-    const double body = t < attack ? rise : fall;
-    if (t < held) return body;
-    // The release starts from wherever the body is at `held`.
-    const double atEnd = held < attack
-                             ? SmoothStep01(held / attack)
-                             : sustain + (1.0 - sustain) * ExpNeg(-(held - attack) / decay);
-    return atEnd * (1.0 - SmoothStep01((t - held) / release));
+    if (t < held) return Body(*this, t);
+    // The release starts from wherever the body is when the note ends.
+    return Body(*this, held) * (1.0 - SmoothStep01((t - held) / release));
 }
 
 }  // namespace SfxGen
