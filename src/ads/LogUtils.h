@@ -15,7 +15,7 @@ class LogUtils {
                                               const Standins::Mediation::MediationAdEcpmInfo& info);
     [[nodiscard]] static std::string LoadInfoText(
         const Standins::Mediation::MediationAdLoadInfo& info);
-    // The short form: "sdkName=<name> slotId=<id> ecpm=<text>".
+    // The short form, after a blank: " sdkName=<name> slotId=<id> ecpm=<text>".
     [[nodiscard]] static std::string EcpmSummary(
         const Standins::Mediation::MediationAdEcpmInfo& info);
     // Writes `text` as an info line after the adapter's tag.

@@ -16,6 +16,7 @@
 // once; events reach the listeners as their delivery mode says (MediationListeners.h).
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiElements.h"
@@ -40,7 +41,10 @@ class AdView final : public Engine::Behaviour {
     // Play-again views started so far.
     [[nodiscard]] int playAgainViews() const noexcept { return againViews_; }
     [[nodiscard]] bool offerVisible() const;
+    // A play-again question is out and its answer not yet in (dropped after a second).
+    [[nodiscard]] bool offerPending() const noexcept { return offerPending_; }
     [[nodiscard]] bool rewardGiven() const noexcept { return rewardGiven_; }
+    [[nodiscard]] bool barClicked() const noexcept { return barClicked_; }
 
     // The view's buttons (always set; shown only when they apply).
     [[nodiscard]] Engine::Ref<Engine::Button> skipButton() const noexcept { return skip_; }
@@ -65,6 +69,7 @@ class AdView final : public Engine::Behaviour {
     void EnterEndCard();
     void AskPlayAgain();
     void ShowOffer(const std::string& rewardName, const std::string& rewardAmount);
+    void StartDownload();
     void OnSkip();
     void OnClose();
     void OnAccept();
@@ -83,6 +88,8 @@ class AdView final : public Engine::Behaviour {
     double errorAt_ = -1;  // position of a simulated video error; negative: none
     int againViews_ = 0;
     int offersMade_ = 0;
+    bool offerPending_ = false;
+    double offerAskedAt_ = 0;
     bool rewardGiven_ = false;
     bool barClicked_ = false;
     Engine::Ref<Engine::Button> skip_, close_, accept_, decline_, bar_;

@@ -1,0 +1,63 @@
+#include "src/ads/RewardAdInteractionListener.h"
+
+#include "engine/log/Log.h"
+
+namespace {
+
+std::string Tagged(const std::string& text) {
+    return std::string(GroMoreAds::LOG_TAG) + text;
+}
+std::string Flag(bool value) {
+    return value ? "True" : "False";
+}
+
+}  // namespace
+
+void GroMoreAds::RewardAdInteractionListener::OnAdShow() {
+    example->DebugLine(Tagged("rewardVideoAd show on main thread: " + ThreadFlag()));
+    LogMediationInfo(example.get());
+    SaveEcpm(example.get());
+    example->isRewardAdReady = false;
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnAdVideoBarClick() {
+    example->DebugLine(Tagged("rewardVideoAd bar click on main thread: " + ThreadFlag()));
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnAdClose() {
+    Engine::Log::Info(
+        Tagged("rewardVideoAd close on main thread: " + ThreadFlag() + " 完成激励？") +
+        Flag(example->isRewarded));
+    if (example->rewardAd) {
+        example->rewardAd->Dispose();
+        example->rewardAd.reset();
+    }
+    example->OnAdClose();
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnVideoSkip() {
+    example->DebugLine(Tagged("rewardVideoAd skip on main thread: " + ThreadFlag()));
+    if (example->actionCallback) {
+        AdCallback callback = example->actionCallback;
+        callback(example->isRewarded);
+    }
+    example->OnAdClose();
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnVideoComplete() {
+    example->DebugLine(Tagged("rewardVideoAd complete on main thread: " + ThreadFlag()));
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnVideoError() {
+    if (example->isDebug)
+        Engine::Log::Error(Tagged("rewardVideoAd error on main thread: " + ThreadFlag()));
+}
+
+void GroMoreAds::RewardAdInteractionListener::OnRewardArrived(
+    bool isRewardValid, int rewardType, const Standins::Mediation::RewardExtraInfo* extraInfo) {
+    const std::string extra = extraInfo ? extraInfo->ToString() : "";
+    example->DebugLine(Tagged("OnRewardArrived verify:" + Flag(isRewardValid) +
+                              " rewardType:" + std::to_string(rewardType) + " extraInfo: " + extra +
+                              " on main thread: " + ThreadFlag()));
+    example->OnRewardAdReward(extraInfo ? extraInfo->ecpm : "");
+}
