@@ -31,6 +31,8 @@ void BoardFixture::SetUp() {
     GameController::state = GameState::Menu;
     Engine::PrefsStore::DeleteKey(GameController::kHighscoreKey);
     RegisterGemPrefabs(GemPrefabAssets::LoadFromFile(AssetPath("gemprefabs.json")));
+    // An asset another test left loaded would be found first.
+    if (auto stale = GameData::instance()) Engine::DestroyImmediate(Ref<Engine::Object>(stale));
     for (char c = 'A'; c <= 'G'; ++c)
         rows[KindOf(c)] = GemData{KindOf(c), {}, 3};
     UseGameData();
@@ -56,8 +58,20 @@ void BoardFixture::UseGameData(int comboMessages, bool withBlender) {
     data->gems = {FillerRow()};
     if (withBlender)
         data->specialGems = {{GameData::kBlender, Engine::Resources::Load(kBlenderPrefabPath)}};
+    for (const char* name : {"swap", "match", "click"})
+        data->audioClipInfos.push_back(
+            {name, Ref<Engine::AudioClip>(std::make_shared<Engine::AudioClip>(name, 0.2f))});
     for (int i = 1; i <= comboMessages; ++i)
         data->comboMessages.push_back("combo " + std::to_string(i));
+    Engine::Resources::AddAsset(data);
+}
+
+void BoardFixture::UseAssetGameData() {
+    if (data) {
+        Engine::DestroyImmediate(Ref<Engine::Object>(data));
+        Engine::Resources::RemoveAsset(data.get());
+    }
+    data = GameData::LoadFromFile(AssetPath("gamedata.json"));
     Engine::Resources::AddAsset(data);
 }
 

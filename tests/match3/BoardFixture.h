@@ -79,6 +79,8 @@ class BoardFixture : public ::testing::Test {
     // A configuration asset with `comboMessages` messages ("combo 1", ...), the filler row and
     // the "Blender" template; replaces the current one.
     void UseGameData(int comboMessages = 5, bool withBlender = true);
+    // The game's own configuration asset (assets/data/gamedata.json).
+    void UseAssetGameData();
     // Replaces the board by `layout` (see above); width and height follow the text.
     void SetBoard(std::string_view layout);
     // The layout letters of the board now ('*' special, '.' empty, '?' any other kind).
