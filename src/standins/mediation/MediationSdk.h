@@ -19,12 +19,12 @@
 
 #include "engine/core/Object.h"
 #include "src/standins/mediation/AdNative.h"
+#include "src/standins/mediation/AdView.h"
 #include "src/standins/mediation/SdkConfiguration.h"
 #include "src/standins/mediation/SimulationConfig.h"
 
 namespace Standins::Mediation {
 
-class AdView;
 class AdViewer;
 
 class MediationSdk {
