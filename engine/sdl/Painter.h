@@ -1,13 +1,16 @@
 #pragma once
 // Drawing primitives in view pixels (origin lower-left, y up) onto an SDL renderer, with
-// straight-alpha blending: filled rectangles (optionally with rounded corners) and tinted
-// textures. Everything is clipped to the view, so nothing spills onto the letterbox bars.
+// straight-alpha blending: filled rectangles (optionally with rounded, smoothed corners) and
+// tinted textures. Everything is clipped to the view, so nothing spills onto the letterbox bars.
+// A rounded rectangle is a white mask texture made once per pixel size and radius and tinted
+// when drawn, which costs a plain copy even in the software renderer.
 
 #include <SDL.h>
 
-#include <vector>
+#include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/TextureCache.h"
 #include "engine/sdl/ViewLayout.h"
 
 namespace Engine {
@@ -18,7 +21,7 @@ class Painter {
 
     // Starts a picture: the whole target in the bar colour, the view in `background`.
     void Begin(const ViewLayout& view, Color background);
-    // Ends the picture (removes the clip).
+    // Ends the picture (removes the clip; masks unused for a while are dropped).
     void End();
 
     void FillRect(Rect view, Color color);
@@ -35,11 +38,11 @@ class Painter {
 
   private:
     [[nodiscard]] static SDL_Color ToSdl(Color c) noexcept;
+    [[nodiscard]] CachedTexture RoundedMask(int w, int h, int radius);
 
     SDL_Renderer* renderer_;
     ViewLayout view_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    TextureCache<std::uint64_t> masks_;
 };
 
 }  // namespace Engine

@@ -11,8 +11,9 @@
 namespace Engine {
 namespace {
 
-constexpr int kMinRaster = 8;
-constexpr int kMaxRaster = 4096;
+constexpr int kMinStep = 8;
+constexpr int kMaxSize = 4096;
+constexpr std::int64_t kRememberSizes = 300;  // frames a size counts as seen
 
 bool HasSvgExtension(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
@@ -21,89 +22,180 @@ bool HasSvgExtension(const std::filesystem::path& p) {
     return ext == ".svg";
 }
 
+int Pixels(float v) noexcept {
+    if (!(std::abs(v) >= 1)) return 1;
+    return std::min(static_cast<int>(std::lround(std::abs(v))), kMaxSize);
+}
+
+// `src` stretched to exactly `w`×`h` (a new surface; `src` is left alone).
+SDL_Surface* Stretched(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb && SDL_SoftStretchLinear(argb, nullptr, out, nullptr) == 0) {
+        SDL_FreeSurface(argb);
+        return out;
+    }
+    if (argb) SDL_FreeSurface(argb);
+    SDL_FreeSurface(out);
+    return nullptr;
+}
+
 }  // namespace
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir)
-    : renderer_(renderer), artDir_(std::move(artDir)) {}
+PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool bakeTints)
+    : renderer_(renderer), artDir_(std::move(artDir)), bakeTints_(bakeTints) {}
 
 PictureCache::~PictureCache() {
-    for (auto& [key, texture] : textures_)
-        if (texture) SDL_DestroyTexture(texture);
+    textures_.Clear();
+    for (auto& [file, source] : sources_)
+        if (source.raster) SDL_FreeSurface(source.raster);
 }
 
 int PictureCache::SizeStep(float pixels) noexcept {
-    if (!(pixels > kMinRaster)) return kMinRaster;
-    if (pixels >= kMaxRaster) return kMaxRaster;
+    if (!(pixels > kMinStep)) return kMinStep;
+    if (pixels >= kMaxSize) return kMaxSize;
     // Steps of 2^(1/4), rounded up: 8, 10, 12, 14, 16, 20, 23, 27, 32, ...
-    double k = std::ceil(std::log2(pixels / kMinRaster) * 4 - 1e-9);
-    auto step = static_cast<int>(std::ceil(kMinRaster * std::exp2(k / 4) - 1e-6));
-    return std::clamp(step, kMinRaster, kMaxRaster);
+    double k = std::ceil(std::log2(pixels / kMinStep) * 4 - 1e-9);
+    auto step = static_cast<int>(std::ceil(kMinStep * std::exp2(k / 4) - 1e-6));
+    return std::clamp(step, kMinStep, kMaxSize);
 }
 
-const PictureCache::Source& PictureCache::Resolve(const std::string& file) {
+PictureCache::Source& PictureCache::Resolve(const std::string& file) {
     auto it = sources_.find(file);
     if (it != sources_.end()) return it->second;
     std::filesystem::path base = file;
     if (base.is_relative() && !artDir_.empty()) base = artDir_ / base;
     Source source;
+    source.path = base;
     std::error_code ec;
     for (const char* suffix : {"", ".svg", ".png"}) {
         std::filesystem::path candidate = base;
         candidate += suffix;
         if (std::filesystem::is_regular_file(candidate, ec)) {
-            source = {candidate, HasSvgExtension(candidate), true};
+            source = {candidate, HasSvgExtension(candidate), true, nullptr};
             break;
         }
     }
-    if (!source.found) source.path = base;
     return sources_.emplace(file, std::move(source)).first->second;
 }
 
-SDL_Texture* PictureCache::Get(const std::string& file, float width, float height) {
-    if (file.empty() || failed_.contains(file)) return nullptr;
-    const Source& source = Resolve(file);
+PictureDraw PictureCache::Get(const std::string& file, float width, float height, Color tint) {
+    if (file.empty() || failed_.contains(file)) return {};
+    Source& source = Resolve(file);
     if (!source.found) {
         Fail(file, "no such file: " + source.path.string());
-        return nullptr;
+        return {};
     }
-    int w = 0;
-    int h = 0;
-    if (source.svg) {
-        // Only the larger side is given: the picture keeps its own aspect.
-        if (std::abs(width) >= std::abs(height))
-            w = SizeStep(std::abs(width));
-        else
-            h = SizeStep(std::abs(height));
-    }
-    std::string key = file + '@' + std::to_string(w) + 'x' + std::to_string(h);
-    auto it = textures_.find(key);
-    if (it != textures_.end()) return it->second;
-    SDL_Texture* texture = Load(source, w, h);
-    if (!texture) {
-        Fail(file, IMG_GetError());
-        return nullptr;
-    }
-    textures_.emplace(std::move(key), texture);
-    return texture;
+    const int w = Pixels(width);
+    const int h = Pixels(height);
+    const std::string exact = file + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    if (bakeTints_ && textures_.Find(exact)) return Tinted(exact, source, w, h, tint);
+    return {Size(exact, source, w, h), tint};
 }
 
-SDL_Texture* PictureCache::Load(const Source& source, int width, int height) {
-    SDL_Surface* surface = nullptr;
+bool PictureCache::SeenBefore(const std::string& key) {
+    auto [seen, first] = seen_.try_emplace(key, frame_);
+    const bool before = !first && seen->second != frame_;
+    seen->second = frame_;
+    return before;
+}
+
+SDL_Texture* PictureCache::Size(const std::string& exact, Source& source, int w, int h) {
+    if (const CachedTexture* t = textures_.Find(exact)) return t->texture;
+    if (SeenBefore(exact)) return Texture(exact, source, w, h);
+    // A stand-in, drawn scaled: the SVG at a size step, or the raster picture as it is.
+    if (!source.svg) return Texture(source.path.string() + "@raster", source, 0, 0);
+    const int step = SizeStep(static_cast<float>(std::max(w, h)));
+    return Texture(source.path.string() + "@step" + std::to_string(step), source, w >= h ? step : 0,
+                   w >= h ? 0 : step);
+}
+
+PictureDraw PictureCache::Tinted(const std::string& exact, Source& source, int w, int h,
+                                 Color tint) {
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    const int r = byte(tint.r), g = byte(tint.g), b = byte(tint.b), a = byte(tint.a);
+    if ((r & g & b & a) == 255) return {Size(exact, source, w, h), tint};
+    const std::string key = exact + '#' + std::to_string((r << 24) | (g << 16) | (b << 8) | a);
+    if (const CachedTexture* t = textures_.Find(key)) return {t->texture, Color{}};
+    if (!SeenBefore(key)) return {Size(exact, source, w, h), tint};
+    CachedTexture t = textures_.Get(key, [&]() -> CachedTexture {
+        SDL_Surface* s = Picture(source, w, h);
+        if (!s) return {};
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (!argb) return {};
+        for (int y = 0; y < argb->h; ++y) {
+            auto* row =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) {
+                Uint32 p = row[x];
+                Uint32 pa = ((p >> 24) * static_cast<Uint32>(a) + 127) / 255;
+                Uint32 pr = (((p >> 16) & 0xFF) * static_cast<Uint32>(r) + 127) / 255;
+                Uint32 pg = (((p >> 8) & 0xFF) * static_cast<Uint32>(g) + 127) / 255;
+                Uint32 pb = ((p & 0xFF) * static_cast<Uint32>(b) + 127) / 255;
+                row[x] = (pa << 24) | (pr << 16) | (pg << 8) | pb;
+            }
+        }
+        CachedTexture made{SDL_CreateTextureFromSurface(renderer_, argb), argb->w, argb->h};
+        SDL_FreeSurface(argb);
+        if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        return made;
+    });
+    if (!t.texture) return {Size(exact, source, w, h), tint};
+    return {t.texture, Color{}};
+}
+
+SDL_Texture* PictureCache::Texture(const std::string& key, Source& source, int w, int h) {
+    CachedTexture t = textures_.Get(key, [&] { return Make(source, w, h); });
+    if (!t.texture && !failed_.contains(key)) {
+        failed_.insert(key);
+        Log::Error("SdlRuntime: cannot load picture '" + source.path.string() + "' (" +
+                   IMG_GetError() + ")");
+    }
+    return t.texture;
+}
+
+SDL_Surface* PictureCache::Picture(Source& source, int width, int height) {
     if (source.svg) {
         SDL_RWops* rw = SDL_RWFromFile(source.path.c_str(), "rb");
         if (!rw) return nullptr;
-        surface = IMG_LoadSizedSVG_RW(rw, width, height);
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
         SDL_RWclose(rw);
-    } else {
-        surface = IMG_Load(source.path.c_str());
+        if (s && width > 0 && height > 0 && (s->w != width || s->h != height)) {
+            SDL_Surface* exact = Stretched(s, width, height);  // the SVG kept its aspect
+            SDL_FreeSurface(s);
+            return exact;
+        }
+        return s;
     }
-    if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!source.raster) source.raster = IMG_Load(source.path.c_str());
+    if (!source.raster) return nullptr;
+    if (width <= 0 || height <= 0) return SDL_DuplicateSurface(source.raster);
+    return Stretched(source.raster, width, height);
+}
+
+CachedTexture PictureCache::Make(Source& source, int width, int height) {
+    SDL_Surface* surface = Picture(source, width, height);
+    if (!surface) return {};
+    CachedTexture t{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+void PictureCache::EndFrame() {
+    textures_.EndFrame();
+    ++frame_;
+    if (frame_ % 60 == 0)
+        std::erase_if(seen_,
+                      [this](const auto& kv) { return frame_ - kv.second > kRememberSizes; });
 }
 
 void PictureCache::Fail(const std::string& file, const std::string& why) {

@@ -2,31 +2,50 @@
 // Pictures for sprites and UI images, loaded with SDL_image and kept as textures.
 //
 // A picture is named by a file: absolute, or relative to the art folder; without an extension
-// ".svg" then ".png" are tried. A PNG (or any other raster format) is loaded once at its own
-// size. An SVG is rasterised at the size it is drawn at, rounded up to one of a few sizes (steps
-// of about 19%), so a scaling animation reuses a handful of textures instead of one per frame.
+// ".svg" then ".png" are tried. Pictures are drawn from textures made at exactly the pixel size
+// they are drawn at (an SVG rasterised at that size, any other format scaled once), because
+// copying a texture at its own size is many times cheaper than scaling it on every frame in the
+// software renderer, and sharper everywhere. A size seen for the first time is drawn scaled from
+// a stand-in (the SVG at the next of a few size steps, or the raster picture itself); the exact
+// texture is made when that size comes again, so a one-off scaling animation makes no textures
+// and a looping one soon draws from exact ones. Textures not drawn for a few seconds are
+// dropped. With the software renderer, a tint that comes again at the same size is baked into a
+// texture of its own, since a tinted copy costs several times a plain one there.
 // A picture that cannot be loaded is logged once and answers null from then on.
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Math.h"
+#include "engine/sdl/TextureCache.h"
+
 namespace Engine {
+
+// A texture to draw and the tint to draw it with (white when the tint is baked in).
+struct PictureDraw {
+    SDL_Texture* texture = nullptr;
+    Color tint;
+};
 
 class PictureCache {
   public:
-    PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir);
+    // `bakeTints`: make tinted textures (worth it with the software renderer only).
+    PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool bakeTints);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
-    // The texture for `file`, drawn at about `width`×`height` pixels; null when it cannot be
-    // loaded.
-    [[nodiscard]] SDL_Texture* Get(const std::string& file, float width, float height);
-    // The raster size an SVG drawn `pixels` wide gets (the smallest size step not below it).
+    // How to draw `file` over `width`×`height` pixels tinted by `tint`; a null texture when
+    // the picture cannot be loaded.
+    [[nodiscard]] PictureDraw Get(const std::string& file, float width, float height, Color tint);
+    // Ends a drawn frame (textures unused for a while are dropped).
+    void EndFrame();
+    // The stand-in raster size of an SVG drawn `pixels` wide (a step not below it).
     [[nodiscard]] static int SizeStep(float pixels) noexcept;
     [[nodiscard]] std::size_t textureCount() const noexcept { return textures_.size(); }
 
@@ -35,16 +54,27 @@ class PictureCache {
         std::filesystem::path path;
         bool svg = false;
         bool found = false;
+        SDL_Surface* raster = nullptr;  // a raster picture as loaded (owned)
     };
-    [[nodiscard]] const Source& Resolve(const std::string& file);
-    [[nodiscard]] SDL_Texture* Load(const Source& source, int width, int height);
+    [[nodiscard]] Source& Resolve(const std::string& file);
+    [[nodiscard]] SDL_Surface* Picture(Source& source, int width, int height);
+    [[nodiscard]] CachedTexture Make(Source& source, int width, int height);
+    [[nodiscard]] SDL_Texture* Texture(const std::string& file, Source& source, int w, int h);
+    [[nodiscard]] SDL_Texture* Size(const std::string& file, Source& source, int w, int h);
+    [[nodiscard]] PictureDraw Tinted(const std::string& exact, Source& source, int w, int h,
+                                     Color tint);
+    // True when `key` was asked for in an earlier frame too (and notes this frame's ask).
+    [[nodiscard]] bool SeenBefore(const std::string& key);
     void Fail(const std::string& file, const std::string& why);
 
     SDL_Renderer* renderer_;
     std::filesystem::path artDir_;
+    bool bakeTints_;
     std::unordered_map<std::string, Source> sources_;
-    std::unordered_map<std::string, SDL_Texture*> textures_;  // by file and raster size
+    TextureCache<std::string> textures_{300};
+    std::unordered_map<std::string, std::int64_t> seen_;  // exact sizes asked for, last frame
     std::unordered_set<std::string> failed_;
+    std::int64_t frame_ = 0;
 };
 
 }  // namespace Engine

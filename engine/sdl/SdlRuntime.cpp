@@ -81,8 +81,10 @@ SdlRuntime::~SdlRuntime() {
 }
 
 bool SdlRuntime::Open() {
-    if (options_.offscreen)
+    if (options_.offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");  // silent unless SDL_AUDIODRIVER says else
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         LogSdlError("cannot start SDL video");
         return false;
@@ -94,7 +96,10 @@ bool SdlRuntime::Open() {
         return false;
     }
     if (!OpenWindow() || !OpenRenderer() || !OpenText()) return false;
-    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
     if (audio_) AudioDevice::Set(audio_);
@@ -271,6 +276,7 @@ void SdlRuntime::Present(Player& player) {
     }
     SDL_RenderPresent(renderer_);
     text_->EndFrame();
+    pictures_->EndFrame();
     if (stats_.firstFrameSeconds < 0)
         stats_.firstFrameSeconds =
             std::chrono::duration<double>(

@@ -16,7 +16,8 @@
 //
 // Off-screen (SdlOptions::offscreen), SDL's offscreen video driver is used, so no display is
 // needed: drawing goes to a picture in memory with SDL's software renderer, each frame stands
-// for a fixed step and frames are not paced. A screenshot, when asked for, is written as PNG
+// for a fixed step and frames are not paced; sound goes to SDL's dummy driver (silent) unless
+// SDL_AUDIODRIVER names another. A screenshot, when asked for, is written as PNG
 // after the last frame.
 
 #include <cstdint>

@@ -8,8 +8,6 @@
 namespace Engine {
 namespace {
 
-constexpr std::int64_t kKeepFrames = 180;
-constexpr std::int64_t kSweepEvery = 60;
 constexpr int kMaxPixels = 512;
 
 }  // namespace
@@ -27,8 +25,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFace face)
     : renderer_(renderer), face_(std::move(face)) {}
 
 TextRenderer::~TextRenderer() {
-    for (auto& [key, entry] : texts_)
-        if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
+    texts_.Clear();
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
 }
@@ -52,10 +49,7 @@ TextRenderer::Rendered TextRenderer::Get(const std::string& text, int pixels, bo
                                          int wrapWidth, TextAlign align) {
     if (text.empty() || pixels <= 0) return {};
     Key key{text, std::min(pixels, kMaxPixels), bold, std::max(wrapWidth, 0), align};
-    auto it = texts_.find(key);
-    if (it == texts_.end()) it = texts_.emplace(key, Entry{Render(key), frame_}).first;
-    it->second.lastUsed = frame_;
-    return it->second.rendered;
+    return texts_.Get(key, [&] { return Render(key); });
 }
 
 TextRenderer::Rendered TextRenderer::Render(const Key& key) {
@@ -86,13 +80,7 @@ int TextRenderer::Measure(const std::string& text, int pixels, bool bold) {
 }
 
 void TextRenderer::EndFrame() {
-    ++frame_;
-    if (frame_ % kSweepEvery != 0) return;
-    std::erase_if(texts_, [this](auto& kv) {
-        if (frame_ - kv.second.lastUsed <= kKeepFrames) return false;
-        if (kv.second.rendered.texture) SDL_DestroyTexture(kv.second.rendered.texture);
-        return true;
-    });
+    texts_.EndFrame();
 }
 
 }  // namespace Engine

@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 
 #include "engine/sdl/FontLocator.h"
+#include "engine/sdl/TextureCache.h"
 
 namespace Engine {
 
@@ -23,11 +23,7 @@ enum class TextAlign { Left, Center, Right };
 
 class TextRenderer {
   public:
-    struct Rendered {
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-    };
+    using Rendered = CachedTexture;
 
     TextRenderer(SDL_Renderer* renderer, FontFace face);
     ~TextRenderer();
@@ -56,18 +52,13 @@ class TextRenderer {
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept;
     };
-    struct Entry {
-        Rendered rendered;
-        std::int64_t lastUsed = 0;
-    };
     [[nodiscard]] TTF_Font* Font(int pixels, bool bold);
     [[nodiscard]] Rendered Render(const Key& key);
 
     SDL_Renderer* renderer_;
     FontFace face_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::unordered_map<Key, Entry, KeyHash> texts_;
-    std::int64_t frame_ = 0;
+    TextureCache<Key, KeyHash> texts_;
     bool fontFailed_ = false;
 };
 

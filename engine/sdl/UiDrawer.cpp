@@ -94,8 +94,9 @@ void UiDrawer::DrawImage(const UiItem& item) {
         }
     }
     if (!image.sprite.empty()) {
-        if (SDL_Texture* t = pictures_.Get(image.sprite, item.rect.width, item.rect.height)) {
-            painter_.DrawTexture(t, item.rect, color);
+        PictureDraw d = pictures_.Get(image.sprite, item.rect.width, item.rect.height, color);
+        if (d.texture) {
+            painter_.DrawTexture(d.texture, item.rect, d.tint);
             return;
         }
     }

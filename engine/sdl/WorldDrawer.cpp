@@ -81,8 +81,8 @@ int WorldDrawer::Draw(const Player& player, Painter& painter, PictureCache& pict
             continue;
         Color tint = r->color;
         tint.a = p.alpha;
-        if (SDL_Texture* t = pictures.Get(r->sprite()->file(), aw, ah))
-            painter.DrawTexture(t, rect, tint);
+        if (PictureDraw d = pictures.Get(r->sprite()->file(), aw, ah, tint); d.texture)
+            painter.DrawTexture(d.texture, rect, d.tint);
         else
             painter.FillRect({c.x - aw * 0.5f, c.y - ah * 0.5f, aw, ah}, tint);
         ++drawn;

@@ -1,0 +1,69 @@
+#pragma once
+// Textures kept by a key while they are drawn: an entry that has not been used for `keepFrames`
+// drawn frames is destroyed at the next sweep, so pictures made for a passing size or a text that
+// changed do not pile up. Null textures (a failed load) are kept like any other answer.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace Engine {
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+template <class Key, class Hash = std::hash<Key>>
+class TextureCache {
+  public:
+    explicit TextureCache(std::int64_t keepFrames = 180) noexcept : keepFrames_(keepFrames) {}
+    ~TextureCache() { Clear(); }
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The entry for `key`, made by `make()` (returning a CachedTexture) when absent.
+    template <class Make>
+    CachedTexture Get(const Key& key, Make&& make) {
+        auto it = entries_.find(key);
+        if (it == entries_.end()) it = entries_.emplace(key, Entry{make(), frame_}).first;
+        it->second.lastUsed = frame_;
+        return it->second.value;
+    }
+    // The entry for `key` if there is one (marked as used).
+    const CachedTexture* Find(const Key& key) {
+        auto it = entries_.find(key);
+        if (it == entries_.end()) return nullptr;
+        it->second.lastUsed = frame_;
+        return &it->second.value;
+    }
+    // Ends a drawn frame; every 60 frames, entries unused for too long are destroyed.
+    void EndFrame() {
+        if (++frame_ % 60 != 0) return;
+        std::erase_if(entries_, [this](auto& kv) {
+            if (frame_ - kv.second.lastUsed <= keepFrames_) return false;
+            if (kv.second.value.texture) SDL_DestroyTexture(kv.second.value.texture);
+            return true;
+        });
+    }
+    void Clear() {
+        for (auto& [key, e] : entries_)
+            if (e.value.texture) SDL_DestroyTexture(e.value.texture);
+        entries_.clear();
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+
+  private:
+    struct Entry {
+        CachedTexture value;
+        std::int64_t lastUsed = 0;
+    };
+    std::unordered_map<Key, Entry, Hash> entries_;
+    std::int64_t frame_ = 0;
+    std::int64_t keepFrames_;
+};
+
+}  // namespace Engine

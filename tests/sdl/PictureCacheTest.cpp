@@ -1,0 +1,107 @@
+#include "engine/sdl/PictureCache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "SdlTestSupport.h"
+#include "engine/log/Log.h"
+#include "engine/sdl/Painter.h"
+
+namespace Engine {
+namespace {
+
+// A software renderer drawing into a 100 x 100 picture in memory.
+class PictureCacheTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir.Write("white.svg", SdlTest::SquareSvg("#ffffff"));
+        target = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        cache.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    static int Width(SDL_Texture* t) {
+        int w = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr);
+        return w;
+    }
+    static int Height(SDL_Texture* t) {
+        int h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, nullptr, &h);
+        return h;
+    }
+    Uint32 Pixel(int x, int y) const {
+        return static_cast<const Uint32*>(target->pixels)[y * (target->pitch / 4) + x];
+    }
+
+    SdlTest::ScratchDir dir;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<PictureCache> cache;
+};
+
+TEST_F(PictureCacheTest, ASizeSeenAgainGetsATextureOfExactlyThatSize) {
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
+    PictureDraw first = cache->Get("white.svg", 40, 20, Color{});
+    ASSERT_NE(first.texture, nullptr);
+    EXPECT_EQ(Width(first.texture), PictureCache::SizeStep(40)) << "a stand-in the first time";
+    cache->EndFrame();
+    PictureDraw second = cache->Get("white.svg", 40.4f, 19.6f, Color{});
+    ASSERT_NE(second.texture, nullptr);
+    EXPECT_EQ(Width(second.texture), 40);
+    EXPECT_EQ(Height(second.texture), 20) << "stretched to the drawn shape";
+    EXPECT_NE(cache->Get("white", 10, 10, Color{}).texture, nullptr) << "found as white.svg";
+}
+
+TEST_F(PictureCacheTest, TexturesNotDrawnForAWhileAreDropped) {
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
+    for (int size = 10; size < 60; ++size) {
+        (void)cache->Get("white.svg", static_cast<float>(size), static_cast<float>(size), {});
+        cache->EndFrame();
+    }
+    EXPECT_GT(cache->textureCount(), 0u);
+    for (int i = 0; i < 600; ++i)
+        cache->EndFrame();
+    EXPECT_EQ(cache->textureCount(), 0u);
+}
+
+TEST_F(PictureCacheTest, ABakedTintDrawsTheSamePixelsAsATintedCopy) {
+    const Color tint{1, 0.5f, 0.25f, 0.5f};
+    Uint32 pixels[2] = {};
+    for (bool bake : {false, true}) {
+        cache = std::make_unique<PictureCache>(renderer, dir.path(), bake);
+        Painter painter(renderer);
+        ViewLayout view;
+        view.Fit(100, 100, 1, 1);
+        PictureDraw d;
+        for (int frame = 0; frame < 4; ++frame) {
+            painter.Begin(view, {0, 0, 0, 1});
+            d = cache->Get("white.svg", 50, 50, tint);
+            painter.DrawTexture(d.texture, {25, 25, 50, 50}, d.tint);
+            painter.End();
+            cache->EndFrame();
+        }
+        EXPECT_EQ(d.tint == Color{}, bake) << "baked textures are drawn untinted";
+        pixels[bake ? 1 : 0] = Pixel(50, 50);
+    }
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((pixels[0] >> shift) & 0xFF),
+                    static_cast<int>((pixels[1] >> shift) & 0xFF), 2)
+            << shift;
+    EXPECT_NEAR(static_cast<int>((pixels[0] >> 16) & 0xFF), 128, 2) << "red at half opacity";
+}
+
+TEST_F(PictureCacheTest, AMissingPictureIsLoggedOnceAndAnswersNull) {
+    LogCapture log;
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cache->Get("gone", 10, 10, {}).texture, nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
+
+}  // namespace
+}  // namespace Engine
