@@ -4,12 +4,14 @@
 // Chinese that changes every frame, a panel whose group fades in and out, a button and an input
 // field. At the end it prints the frames run, the first-frame time and the process's CPU use.
 //
-// Usage: sdl-demo [--seconds S] [--minimise-after S] [--empty] [runtime flags: --screenshot FILE
+// Usage: sdl-demo [--seconds S] [--minimise-after S] [--empty] [--resize WxH] [runtime flags:
+// --screenshot FILE
 //        --frames N --offscreen --fps N --size WxH]
 //   --seconds S          end after S seconds of wall time (default: run until closed)
 //   --minimise-after S   act as if the window were minimised after S seconds; the CPU use
 //                        while minimised is printed separately
 //   --empty              only a camera: the cost of the loop and of showing a frame
+//   --resize WxH         resize the window after the tenth frame (to look at the letterbox)
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -234,6 +236,8 @@ struct DemoArgs {
     double seconds = 0;
     double minimiseAfter = 0;
     bool empty = false;
+    int resizeW = 0;  // the window's size in points after the tenth frame (0: unchanged)
+    int resizeH = 0;
 };
 
 DemoArgs ParseDemoArgs(const std::vector<std::string>& rest) {
@@ -248,6 +252,9 @@ DemoArgs ParseDemoArgs(const std::vector<std::string>& rest) {
             a.seconds = std::stod(rest[++i]);
         else if (rest[i] == "--minimise-after")
             a.minimiseAfter = std::stod(rest[++i]);
+        else if (rest[i] == "--resize" &&
+                 std::sscanf(rest[++i].c_str(), "%dx%d", &a.resizeW, &a.resizeH) == 2)
+            continue;
         else
             throw std::invalid_argument("unknown flag " + rest[i]);
     }
@@ -281,7 +288,10 @@ int main(int argc, char** argv) {
             BuildWorld();
             BuildUi();
         }
-        runtime.player().AddFrameEndHook([&meter] { ++meter.frames; });
+        runtime.player().AddFrameEndHook([&meter, &runtime, &demo] {
+            if (++meter.frames == 10 && demo.resizeW > 0)
+                SDL_SetWindowSize(runtime.window(), demo.resizeW, demo.resizeH);
+        });
         AddTimer(1, active);
         if (demo.minimiseAfter > 0) {
             AddTimer(demo.minimiseAfter, minimise);
