@@ -32,11 +32,23 @@ HeadlessSession::HeadlessSession(const Settings& settings) {
     runtime_ = std::make_unique<Engine::HeadlessRuntime>(Engine::HeadlessOptions{
         .step = settings.step, .seed = settings.seed, .startTime = settings.startTime});
     seed_ = Engine::Random::CurrentSeed();
-    Match3Scenes::Register(settings.assetDir);
+    try {
+        Match3Scenes::Register(settings.assetDir);
+    } catch (...) {
+        End();
+        throw;
+    }
     Engine::SceneManager::LoadScene(Match3Scenes::kGameScene);
 }
 
 HeadlessSession::~HeadlessSession() {
+    End();
+}
+
+void HeadlessSession::End() {
+    if (!runtime_) return;
+    runtime_->player().Shutdown();
+    Match3Scenes::UnloadAssets();
     runtime_.reset();
     if (ownsStore_) Engine::PrefsStore::Close();
 }

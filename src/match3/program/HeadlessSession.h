@@ -38,6 +38,8 @@ class HeadlessSession {
     [[nodiscard]] std::uint64_t seed() const noexcept { return seed_; }
 
   private:
+    // Ends the runtime and unloads the configuration asset.
+    void End();
     static void OpenStore(const Settings& settings);
 
     std::unique_ptr<Engine::HeadlessRuntime> runtime_;

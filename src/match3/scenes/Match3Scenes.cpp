@@ -1,5 +1,6 @@
 #include "src/match3/scenes/Match3Scenes.h"
 
+#include "engine/core/Player.h"
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
 #include "src/match3/GameData.h"
@@ -41,6 +42,13 @@ void Match3Scenes::Register(const std::filesystem::path& assetDir) {
     SoundController::RegisterSfxPrefab();
     RegisterScene(kGameScene, data / "scenes" / "GameScene.json");
     RegisterScene(kHomeScene, data / "scenes" / "HomeScene.json");
+}
+
+void Match3Scenes::UnloadAssets() {
+    for (const auto& data : Engine::Resources::FindObjectsOfTypeAll<GameData>()) {
+        Engine::Resources::RemoveAsset(data.get());
+        Engine::DestroyImmediate(Engine::Ref<Engine::Object>(data));
+    }
 }
 
 void Match3Scenes::RegisterScene(const std::string& name, const std::filesystem::path& file) {

@@ -24,6 +24,8 @@ class Match3Scenes {
 
     // Loads the assets and registers both scenes. Throws SceneDataError, GameDataError.
     static void Register(const std::filesystem::path& assetDir);
+    // Unloads the configuration assets that Register loaded (while the runtime still exists).
+    static void UnloadAssets();
     // Loads and checks one scene file and registers it under `name`. Throws SceneDataError.
     static void RegisterScene(const std::string& name, const std::filesystem::path& file);
     // Checks what a scene file needs beyond its own shape: its templates are registered, and
