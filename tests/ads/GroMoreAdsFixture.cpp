@@ -46,7 +46,7 @@ void GroMoreAdsFixture::Restart(bool withAdManager) {
     Engine::Application::SetIdentifier("com.example.match3.ops");
     Engine::Application::SetProductName("宝石消消乐");
     log = std::make_unique<Engine::LogCapture>();
-    rt = std::make_unique<Engine::HeadlessRuntime>(Engine::HeadlessOptions{.seed = 1});
+    rt = std::make_unique<Engine::HeadlessRuntime>(Engine::HeadlessOptions{.seed = seed});
     auto object = Engine::GameObject::Create("SimpleSdkManager");
     facade = object->AddComponent<SimpleSdkManager>();
     facade->SetEnabled(false);  // its start-up is not under test here

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,7 @@ class GroMoreAdsFixture : public ::testing::Test {
     Engine::Ref<SimpleSdkManager> facade;
     Engine::Ref<GroMoreAds> ads;
     Engine::Ref<AdManager> manager;
+    std::uint64_t seed = 1;  // the runtime's seed at the next Restart
     int callbacks = 0;
     int rewardedCallbacks = 0;
 };
