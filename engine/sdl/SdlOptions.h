@@ -33,7 +33,7 @@ struct SdlOptions {
     // A font file to use instead of asking fontconfig for one with Chinese glyphs.
     std::filesystem::path fontFile;
     std::optional<std::uint64_t> seed;  // none: seeded from entropy
-    bool isAndroid = true;
+    bool isAndroid = true;  // the windowed program plays the phone (Application::isAndroid)
 };
 
 // Applies the runtime's flags from a command line and returns the arguments it did not know,
