@@ -17,7 +17,8 @@ struct SnapshotScratch {
     MoveFinder finder;
     MoveFinder::Board board;
     std::vector<MoveFinder::Move> moves;
-    std::vector<Ref<BaseGem>> gems;  // index y * width + x
+    // The board's entries, index y * width + x; valid until the board array changes.
+    std::vector<const Ref<BaseGem>*> gems;
 };
 
 SnapshotScratch& Scratch() {
@@ -40,7 +41,7 @@ bool TakeSnapshot(SnapshotScratch& s) {
             const auto c = static_cast<std::size_t>(y * w + x);
             s.board.kind[c] = static_cast<std::int32_t>(gem->type());
             s.board.minMatch[c] = gem->minMatch();
-            s.gems[c] = gem;
+            s.gems[c] = &gem;
         }
     }
     return true;
@@ -71,9 +72,9 @@ void HintController::SnapshotSearch() {
     SnapshotScratch& s = Scratch();
     s.finder.Find(s.board, s.moves);
     // Reuse the hint records of the last search that nothing else holds.
-    std::vector<std::shared_ptr<HintInfo>> spare;
+    std::vector<std::shared_ptr<HintInfo>>& spare = spare_;
     spare.swap(hints);
-    hints.reserve(s.moves.size());
+    hints.clear();
     std::size_t nextSpare = 0;
     for (const MoveFinder::Move& move : s.moves) {
         while (nextSpare < spare.size() && spare[nextSpare].use_count() != 1)
@@ -81,16 +82,17 @@ void HintController::SnapshotSearch() {
         std::shared_ptr<HintInfo> hint;
         if (nextSpare < spare.size()) {
             hint = std::move(spare[nextSpare++]);
-            hint->gem = s.gems[static_cast<std::size_t>(move.cell)];
+            hint->gem = *s.gems[static_cast<std::size_t>(move.cell)];
             hint->currentSwap.Reset();
             hint->swaps.clear();
         } else {
-            hint = std::make_shared<HintInfo>(s.gems[static_cast<std::size_t>(move.cell)]);
+            hint = std::make_shared<HintInfo>(*s.gems[static_cast<std::size_t>(move.cell)]);
         }
         for (std::int32_t i = 0; i < move.partnerCount; ++i)
-            hint->swaps.push_back(s.gems[static_cast<std::size_t>(move.partners[i])]);
+            hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         hints.push_back(std::move(hint));
     }
+    spare.clear();
 }
 
 void HintController::TrialSwapSearch() {

@@ -64,4 +64,7 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
     [[nodiscard]] std::shared_ptr<HintInfo> FindHint(const Engine::Ref<BaseGem>& gem) const;
     void AddHint(const std::shared_ptr<HintInfo>& hint);
     void SnapshotSearch();
+
+    // The hint records of the last search, reused by the next one when nothing else holds them.
+    std::vector<std::shared_ptr<HintInfo>> spare_;
 };

@@ -58,6 +58,10 @@ void MoveFinder::Record(std::vector<Move>& out, std::int32_t gem, std::int32_t p
 }
 
 void MoveFinder::Find(const Board& b, std::vector<Move>& out) {
+    if (!FindByMasks(b, out)) FindByCounting(b, out);
+}
+
+void MoveFinder::FindByCounting(const Board& b, std::vector<Move>& out) {
     out.clear();
     CountRuns(b);
     moveOf_.assign(static_cast<std::size_t>(b.width * b.height), -1);

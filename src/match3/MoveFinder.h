@@ -8,8 +8,11 @@
 // neighbour, of another kind, now stands there), and every other cell its lines cross is
 // untouched by the swap. Its match is valid exactly when its minimum match is 1 or less (a
 // special gem's is 0) or when the run of its kind through the new cell, counted on the
-// unchanged board, reaches its minimum match in either direction. The runs are counted once
-// per search for every cell and direction.
+// unchanged board, reaches its minimum match in either direction.
+//
+// Two ways to answer, with the same result: FindByMasks works on one 64-bit mask per kind
+// (boards of at most 64 cells whose minimum matches are all 3 or less, which covers the game's
+// boards); FindByCounting counts runs per cell and direction and takes any board.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +25,7 @@ class MoveFinder {
         std::int32_t cell = 0;
         std::int32_t partnerCount = 0;
         std::array<std::int32_t, 4> partners{};
+        bool operator==(const Move&) const = default;
     };
 
     // The board's kinds (as the gems' `type` reads) and minimum matches, index y * width + x.
@@ -35,8 +39,12 @@ class MoveFinder {
 
     // Every movable gem of `board`, in order of first success; `out` is cleared first.
     void Find(const Board& board, std::vector<Move>& out);
+    void FindByCounting(const Board& board, std::vector<Move>& out);
+    // False (and `out` untouched) when the board is too large or a minimum match exceeds 3.
+    bool FindByMasks(const Board& board, std::vector<Move>& out);
 
   private:
+    struct Masks;
     void CountRuns(const Board& board);
     [[nodiscard]] bool MakesMatch(const Board& board, std::int32_t from, std::int32_t to) const;
     void Record(std::vector<Move>& out, std::int32_t gem, std::int32_t partner);

@@ -1,11 +1,13 @@
 // The hint search answers from a snapshot of the kinds; the trial-swap search on the board
 // objects is the reference. On thousands of seeded boards (sizes 1 x 1 to 8 x 8, two to seven
-// kinds, minimum matches 0 to 4, special gems and ordinary gems of kind Special) both give the
-// same hints: the same gems in the same order, with the same partners in the same order.
+// kinds, minimum matches 0 to 4, special gems and ordinary gems of kind Special; both ways of
+// the counting search) both give the same hints: the same gems in the same order, with the same
+// partners in the same order.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "src/match3/MoveFinder.h"
 #include "tests/match3/BoardFixture.h"
 
 namespace board_test {
@@ -54,6 +56,8 @@ class HintSearchEquality : public BoardFixture {
         const int h = pick(1, 8);
         const int kinds = pick(2, 7);
         const int specialPercent = pick(0, 3) == 0 ? 0 : pick(1, 15);
+        // Half the boards keep every minimum match at 3 or less (the mask way of the search).
+        const int longest = pick(0, 1) == 0 ? 3 : 4;
         board->_width = w;
         board->_height = h;
         BoardController::gemBoard = Utilities::Array2D<Ref<BaseGem>>(w, h);
@@ -67,7 +71,7 @@ class HintSearchEquality : public BoardFixture {
                 } else {
                     gem = ordinary[static_cast<std::size_t>(next)];
                     const int m = pick(0, 99);
-                    gem->_minMatch = m < 85 ? 3 : m < 91 ? 2 : m < 96 ? 4 : m < 98 ? 1 : 0;
+                    gem->_minMatch = m < 85 ? 3 : m < 91 ? 2 : m < 96 ? longest : m < 98 ? 1 : 0;
                     gem->_type = roll < specialPercent + 2
                                      ? GemType::Special
                                      : static_cast<GemType>(pick(0, kinds - 1));
@@ -119,6 +123,52 @@ TEST_F(HintSearchEquality, ABoardWithAnEmptyCellUsesTheTrialSwapSearch) {
     const Snapshot found = Take();
     HintController::TrialSwapSearch();
     EXPECT_EQ(found, Take());
+}
+
+}  // namespace
+}  // namespace board_test
+
+namespace board_test {
+namespace {
+
+// The two ways of the counting search agree wherever the mask way applies.
+TEST(MoveFinderWays, MasksAndCountingGiveTheSameMovesOnSeededBoards) {
+    MoveFinder finder;
+    std::vector<MoveFinder::Move> byMasks, byCounting;
+    int boardsWithMoves = 0;
+    for (unsigned seed = 1; seed <= 30000; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        MoveFinder::Board b;
+        b.Resize(pick(1, 8), pick(1, 8));
+        const int kinds = pick(2, 8);
+        for (std::size_t i = 0; i < b.kind.size(); ++i) {
+            b.kind[i] = pick(0, kinds - 1);
+            const int m = pick(0, 99);
+            b.minMatch[i] = m < 85 ? 3 : m < 93 ? 2 : m < 97 ? 1 : 0;
+        }
+        ASSERT_TRUE(finder.FindByMasks(b, byMasks)) << "seed " << seed;
+        finder.FindByCounting(b, byCounting);
+        ASSERT_EQ(byMasks, byCounting) << "seed " << seed;
+        boardsWithMoves += byMasks.empty() ? 0 : 1;
+    }
+    EXPECT_GT(boardsWithMoves, 15000);
+}
+
+TEST(MoveFinderWays, TheMaskWayDeclinesBoardsItCannotTake) {
+    MoveFinder finder;
+    std::vector<MoveFinder::Move> out;
+    MoveFinder::Board big;
+    big.Resize(9, 8);  // 72 cells
+    EXPECT_FALSE(finder.FindByMasks(big, out));
+    MoveFinder::Board four;
+    four.Resize(3, 3);
+    four.minMatch.assign(9, 3);
+    four.minMatch[4] = 4;
+    EXPECT_FALSE(finder.FindByMasks(four, out));
+    four.minMatch[4] = 3;
+    four.kind[4] = 99;
+    EXPECT_FALSE(finder.FindByMasks(four, out));
 }
 
 }  // namespace
