@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -96,6 +97,19 @@ std::size_t KeepStatusLine(char* data, std::size_t size, std::size_t count, void
     return bytes;
 }
 
+// The hosts reached without a proxy: the user's own list, and always the loopback.
+const std::string& NoProxyList() {
+    static const std::string list = [] {
+        std::string hosts = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr && *value != '\0') return hosts + "," + value;
+        }
+        return hosts;
+    }();
+    return list;
+}
+
 // The options every exchange shares.
 void SetCommonOptions(CURL* easy, const std::string& url, std::chrono::milliseconds timeout) {
     long ms = static_cast<long>(std::max<std::int64_t>(1, timeout.count()));
@@ -106,6 +120,7 @@ void SetCommonOptions(CURL* easy, const std::string& url, std::chrono::milliseco
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(ms, 10000L));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, NoProxyList().c_str());
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // WaitForRequest). Every exchange has a time-out for the whole of it (a server that never
 // answers ends as "Request timeout"), HTTPS peers and host names are verified, only http and
 // https are spoken, redirects are not followed (a 3xx is an error, so request headers never
-// travel to another host) and reply bodies are limited in size.
+// travel to another host) and reply bodies are limited in size. Proxies come from the usual
+// environment variables, but the loopback is always reached directly.
 //
 // Request headers: a name must be an HTTP token and a value must hold no control character;
 // a request with another header ends at once with "Invalid request header", sending nothing.

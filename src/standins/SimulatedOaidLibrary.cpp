@@ -63,6 +63,14 @@ std::shared_ptr<SimulatedOaidLibrary> SimulatedOaidLibrary::Install(SimulatedAnd
     return library;
 }
 
+std::shared_ptr<SimulatedOaidLibrary> SimulatedOaidLibrary::InstallForDevice(
+    SimulatedAndroid& android, std::string_view uniqueId, const nlohmann::json& profile,
+    std::string* problem) {
+    auto applied = DeviceProfile::FromJson(profile, DeviceProfile::ForDevice(uniqueId), problem);
+    if (!applied) return nullptr;
+    return Install(android, std::move(*applied));
+}
+
 void SimulatedOaidLibrary::SetProfile(DeviceProfile profile) {
     std::lock_guard lock(mutex_);
     profile_ = std::move(profile);

@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,13 @@ class SimulatedOaidLibrary final : public SimulatedAndroid::Component,
     // A library answering from `profile`, its classes defined on `android`, which owns it.
     static std::shared_ptr<SimulatedOaidLibrary> Install(SimulatedAndroid& android,
                                                          DeviceProfile profile);
+
+    // A library for the device `uniqueId` (DeviceProfile::ForDevice) with the settings'
+    // `profile` object applied; nothing, with `problem` set, when the profile does not fit.
+    static std::shared_ptr<SimulatedOaidLibrary> InstallForDevice(SimulatedAndroid& android,
+                                                                  std::string_view uniqueId,
+                                                                  const nlohmann::json& profile,
+                                                                  std::string* problem = nullptr);
 
     // The profile the following answers come from.
     void SetProfile(DeviceProfile profile);

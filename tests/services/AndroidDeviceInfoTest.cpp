@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/log/Log.h"
 #include "src/services/TypeInitializationError.h"
 #include "src/standins/JavaBridge.h"
@@ -188,6 +190,21 @@ TEST_F(AndroidDeviceInfoTest, MissingValuesAreLoggedAsEmptyTexts) {
                          "AndroidDeviceInfo Pseudo ID: ", "AndroidDeviceInfo GUID: ",
                          "AndroidDeviceInfo 是否支持OAID/AAID: False",
                          "AndroidDeviceInfo OAID/AAID: ", "AndroidDeviceInfo 获取OAID/AAID失败"}));
+}
+
+TEST_F(AndroidDeviceInfoTest, TheSettingsProfileIsAppliedOverTheDevicesOwnIds) {
+    std::string problem;
+    library_ = Standins::SimulatedOaidLibrary::InstallForDevice(
+        *android_, "0f3a", nlohmann::json::parse(R"({"imei":"861234567890123","oaidDelayMs":0})"),
+        &problem);
+    ASSERT_TRUE(library_) << problem;
+    AndroidDeviceInfo::Fields& f = AndroidDeviceInfo::fields();
+    EXPECT_EQ(f.imei, "861234567890123");
+    EXPECT_EQ(f.oaid, DeviceProfile::ForDevice("0f3a").oaid);
+
+    EXPECT_FALSE(Standins::SimulatedOaidLibrary::InstallForDevice(
+        *android_, "0f3a", nlohmann::json::parse(R"({"imei":7})"), &problem));
+    EXPECT_EQ(problem, R"(device profile entry "imei" is unknown or does not fit)");
 }
 
 TEST_F(AndroidDeviceInfoTest, AFailedSetUpLeavesTheClassUnusable) {

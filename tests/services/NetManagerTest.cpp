@@ -30,6 +30,7 @@
 #include "src/services/AdData.h"
 #include "src/services/DeviceTool.h"
 #include "src/services/LocalTimeText.h"
+#include "src/services/ServiceSettings.h"
 
 using namespace std::chrono_literals;
 using Assets::Scripts::AdData;
@@ -419,6 +420,24 @@ TEST_F(NetManagerTest, AnExchangeGoesOnWhileTheClientIsDisabled) {
     ASSERT_TRUE(StepUntil([&] { return CountStartingWith("webRequest 请求成功") == 1; }));
     EXPECT_EQ(server.Requests().at(0).target, kReportTarget);
     EXPECT_EQ(PrefsStore::GetFloat("TodayVideo"), 5);
+}
+
+TEST_F(NetManagerTest, ClientsMadeAfterConfigureUseTheServiceSettings) {
+    LocalHttpServer server;
+    server.AnswerAll(200, "{}");
+    ServiceSettings settings = ServiceSettings::Defaults();
+    settings.serverUrl = server.Start();
+    settings.accessToken = "from-settings";
+    NetManager::Configure(settings);
+    auto object = Engine::GameObject::Create("Sdk");
+    auto client = object->AddComponent<NetManager>();
+    clients_.push_back(client);
+    NetManager::Configure(NetManager::Settings{});  // later clients only
+    rt_->Step();
+    EXPECT_EQ(client->reportUrl(), settings.serverUrl + kReportTarget);
+    client->GetServerData();
+    ASSERT_TRUE(StepUntil([&] { return CountStartingWith("webRequest 请求成功") == 1; }));
+    EXPECT_EQ(server.Requests().at(0).headers.find("X-Access-Token")->second, "from-settings");
 }
 
 TEST_F(NetManagerTest, ControlCharactersOfARemoteReplyCannotForgeLogLines) {
