@@ -1,0 +1,45 @@
+// Whole games played by the headless autoplay bot, as fast as the CPU allows: games per second
+// on one core, at the default frame step (1/60 s) and at coarser simulation steps.
+
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "src/match3/autoplay/Autoplay.h"
+
+namespace {
+
+constexpr int kGamesPerRun = 10;
+
+// The games of one run; the frame step comes from the argument (frames per second).
+void BM_AutoplayGames(benchmark::State& state) {
+    Engine::Log::SetStderrEnabled(false);
+    AutoplayOptions options;
+    options.games = kGamesPerRun;
+    options.step = 1.0 / static_cast<double>(state.range(0));
+    options.assetDir = MATCH3_ASSET_DIR;
+    std::uint64_t seed = 1;
+    std::int64_t games = 0;
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        options.seed = seed++;
+        std::ostringstream out;
+        games += Autoplay::Run(options, out);
+        benchmark::DoNotOptimize(out);
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("\"gameSeconds\":");
+            gameSeconds += std::stod(line.substr(at + 14));
+        }
+    }
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["gameSeconds/game"] =
+        benchmark::Counter(games > 0 ? gameSeconds / static_cast<double>(games) : 0);
+    Engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_AutoplayGames)->Arg(60)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
