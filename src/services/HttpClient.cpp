@@ -214,6 +214,12 @@ void HttpClient::Pump() {
     }
 }
 
+void HttpClient::PumpInFrame(std::int64_t frame) {
+    if (frame == pumpedFrame_) return;
+    pumpedFrame_ = frame;
+    Pump();
+}
+
 void HttpClient::Finish(Transfer& transfer, int code) {
     HttpRequest& request = *transfer.request;
     long status = 0;

@@ -4,12 +4,12 @@
 //
 // Asynchronous requests never block: Get and Post queue the exchange and return at once; Pump
 // moves every exchange as far as it can go without waiting and finishes the ones that ended.
-// The main loop pumps (a step task waiting on a request pumps its client every frame, see
-// WaitForRequest). Every exchange has a time-out for the whole of it (a server that never
-// answers ends as "Request timeout"), HTTPS peers and host names are verified, only http and
-// https are spoken, redirects are not followed (a 3xx is an error, so request headers never
-// travel to another host) and reply bodies are limited in size. Proxies come from the usual
-// environment variables, but the loopback is always reached directly.
+// The main loop pumps once per frame: a step task waiting on a request pumps its client
+// (WaitForRequest), and the first wait polled in a frame does it for all. Every exchange has a
+// time-out for the whole of it (a server that never answers ends as "Request timeout"), HTTPS peers
+// and host names are verified, only http and https are spoken, redirects are not followed (a 3xx is
+// an error, so request headers never travel to another host) and reply bodies are limited in size.
+// Proxies come from the usual environment variables, but the loopback is always reached directly.
 //
 // Request headers: a name must be an HTTP token and a value must hold no control character;
 // a request with another header ends at once with "Invalid request header", sending nothing.
@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class HttpClient {
                                                     const Headers& headers = {});
     // Moves every exchange on without waiting; finishes those that ended.
     void Pump();
+    // Pump, but at most once for each value of `frame` (the main loop's frame number), however
+    // many waits poll the client in that frame.
+    void PumpInFrame(std::int64_t frame);
     // Exchanges started and not yet finished.
     [[nodiscard]] std::size_t activeCount() const noexcept { return transfers_.size(); }
     [[nodiscard]] const Options& options() const noexcept { return options_; }
@@ -85,5 +89,6 @@ class HttpClient {
 
     Options options_;
     void* multi_ = nullptr;  // CURLM*
+    std::int64_t pumpedFrame_ = -1;
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
