@@ -16,6 +16,7 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GameObservers.h"
 #include "src/match3/GemPrefabs.h"
 #include "src/match3/HintController.h"
 #include "src/match3/MoveFinder.h"
@@ -168,8 +169,15 @@ BENCHMARK(BM_GetCrossMatch)->Arg(0)->Arg(1);
 
 // One swap turn: the swap, three cascades, refills and the settle, stepped on the virtual
 // clock (1/60 s frames) as fast as the CPU allows. The figure is the CPU time of the whole turn.
+struct CascadeCount : GameObserver {
+    int cascades = 0;
+    void OnCascade() override { ++cascades; }
+};
+
 void BM_SwapTurnWithCascades(benchmark::State& state) {
     Bench& bench = Bench::Get();
+    CascadeCount count;
+    GameObservers::Add(&count);
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,7 +190,10 @@ void BM_SwapTurnWithCascades(benchmark::State& state) {
             ++frames;
         }
     }
+    GameObservers::Remove(&count);
     state.counters["frames"] = frames;
+    state.counters["cascades"] =
+        static_cast<double>(count.cascades) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SwapTurnWithCascades)->Unit(benchmark::kMicrosecond);
 

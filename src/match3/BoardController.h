@@ -65,13 +65,15 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static void SetMatchCounter(std::int32_t value);
 
     // ---- grid and creation ----
-    // None outside the board, else the entry at [x, y].
+    // None outside the board array (width x height once a board was made), else the entry.
     [[nodiscard]] static Engine::Ref<BaseGem> GetGem(std::int32_t x, std::int32_t y);
     [[nodiscard]] static Engine::Ref<BaseGem> GetGem(Vector2Int position);
     [[nodiscard]] static Engine::Vector3 GetWorldPosition(Vector2Int position);
     [[nodiscard]] static Engine::Vector3 GetWorldPosition(std::int32_t x, std::int32_t y);
-    // Fills a new board row by row from the top, each gem dropping in from the cell above it;
-    // returns the seconds until the last gem has landed.
+    // Fills a new board row by row from the top, each gem dropping in from the cell above it
+    // (re-drawing kinds that would stand in a match when the game controller prevents initial
+    // matches); returns the seconds until the last gem has landed. Throws GameDataError when a
+    // cell cannot be kept free of matches (a configuration that GameData::Validate rejects).
     static float CreateBoard();
     // Copies `templateObject` (when given and alive, else the ordinary gem template) at
     // `worldPosition` under the board's object, puts the gem in cell (x, y), applies `type`
@@ -117,8 +119,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // message, plays "match" and waits half the longest clearing time.
     Engine::StepTask DestroyMatchedGems(MatchList matches);
     // Empties the gems' cells and schedules their destruction after their "matched" state
-    // (sliding towards the first gem when `moveToPivot`); none: every gem of the board. Returns
-    // the seconds until the last is gone.
+    // (sliding towards the first gem when `moveToPivot`); none: every gem of the board. A cell
+    // that by now holds another gem (a special gem just made there) keeps it. Returns the
+    // seconds until the last is gone; a gem listed twice is destroyed once, at the earlier time.
     static float DestroyGems(std::optional<GemList> matches = std::nullopt,
                              bool moveToPivot = false);
 
