@@ -24,8 +24,7 @@ void Pulse(const Engine::Ref<Engine::GameObject>& obj) {
 void UIController::ShowMainScreen() {
     UpdateHighScore(GameController::highscore());
     auto self = instance();
-    self->StartTask(
-        self->IEChangeScreen(self->mainScreen, {}, [] { GameController::ShowGemMenu(true); }));
+    self->ChangeScreen(self->mainScreen, {}, [] { GameController::ShowGemMenu(true); });
 }
 
 void UIController::ShowGameScreen() {
@@ -33,8 +32,15 @@ void UIController::ShowGameScreen() {
     UpdateGoalScore(GameController::currentGoalScore());
     UpdateTimeLeft(GameController::timeLeft());
     auto self = instance();
-    self->StartTask(
-        self->IEChangeScreen(self->gameScreen, [] { GameController::ShowGemMenu(false); }, {}));
+    self->ChangeScreen(self->gameScreen, [] { GameController::ShowGemMenu(false); }, {});
+}
+
+void UIController::ChangeScreen(Engine::Ref<Engine::CanvasGroup> screen,
+                                std::function<void()> executeBefore,
+                                std::function<void()> executeAfter) {
+    StopTask(changeScreen_);
+    changeScreen_ = StartTask(
+        IEChangeScreen(std::move(screen), std::move(executeBefore), std::move(executeAfter)));
 }
 
 Engine::StepTask UIController::IEChangeScreen(Engine::Ref<Engine::CanvasGroup> screen,

@@ -58,4 +58,13 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
 
     // The time display's text for `timeLeft` seconds ("02:00" for 120, "01:00" for 59.9996).
     [[nodiscard]] static std::string FormatTimeLeft(float timeLeft);
+
+  private:
+    // Starts a screen change in place of the one still running, if any: two changes at once
+    // would fade the same screen in and out against each other for ever. The replaced change
+    // stops where it is (its closing action does not run); the new one goes on from there.
+    void ChangeScreen(Engine::Ref<Engine::CanvasGroup> screen, std::function<void()> executeBefore,
+                      std::function<void()> executeAfter);
+
+    Engine::TaskHandle changeScreen_;
 };

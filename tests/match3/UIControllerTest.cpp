@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/time/Time.h"
+#include "engine/ui/UiElements.h"
+#include "src/match3/GameController.h"
+#include "tests/match3/GameSceneFixture.h"
 #include "tests/match3/UiSceneFixture.h"
 
 namespace gameplay_test {
@@ -180,6 +183,34 @@ TEST_F(Screens, ShowingTheCurrentScreenHidesItAtOnceAndFadesItInAgain) {
 TEST_F(Screens, FadesFollowGameTime) {
     Engine::Time::SetTimeScale(0.5f);
     EXPECT_EQ(Change(Ui()->gameScreen), 60);
+}
+
+}  // namespace
+}  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+using ScreenChanges = GameSceneFixture;
+
+TEST_F(ScreenChanges, PlayPressedWhileTheHomeScreenFadesInStillBringsTheGameScreen) {
+    ASSERT_TRUE(RunUntilPlaying());
+    GameController::SetTimeLeft(0.05f);
+    ASSERT_TRUE(rt().RunUntil(
+        [] {
+            auto ui = UIController::instance();
+            return ui->currentScreen == ui->mainScreen && ui->mainScreen->alpha() > 0.4f;
+        },
+        5));
+    Find("Canvas/MainScreen/PlayButton")->GetComponent<Engine::Button>()->Click();
+    rt().RunFor(1.5);
+    auto ui = Ui();
+    EXPECT_EQ(ui->currentScreen, ui->gameScreen);
+    EXPECT_EQ(ui->gameScreen->alpha(), 1.0f);
+    EXPECT_FALSE(ui->mainScreen->gameObject()->activeSelf());
+    // The replaced change never finished, so the decorative gem never started.
+    EXPECT_FALSE(GameController::instance()->changeGem.IsSet());
+    EXPECT_TRUE(RunUntilPlaying());
 }
 
 }  // namespace
