@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -110,6 +111,14 @@ bool IsVisibleAscii(char c) {
 
 using Problem = std::optional<std::string>;
 
+// "localhost", an address in 127.0.0.0/8, or ::1.
+bool IsLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "::1") return true;
+    if (host.substr(0, 4) != "127.") return false;
+    return std::all_of(host.begin(), host.end(),
+                       [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
 Problem CheckUrl(std::string_view url, bool isBase) {
     std::size_t schemeEnd = url.find("://");
     std::string_view scheme = url.substr(0, schemeEnd);
@@ -124,12 +133,19 @@ Problem CheckUrl(std::string_view url, bool isBase) {
     std::string_view authority = rest.substr(0, authorityEnd);
     if (authority.find('@') != std::string_view::npos) return "must not carry a user name";
     std::string problem;
-    if (!HostPort::Parse(authority, 80, &problem)) return "host: " + problem;
+    auto hostPort = HostPort::Parse(authority, 80, &problem);
+    if (!hostPort) return "host: " + problem;
     std::string_view tail = authorityEnd == std::string_view::npos ? "" : rest.substr(authorityEnd);
     if (tail.find('#') != std::string_view::npos) return "must not hold a fragment ('#')";
     if (isBase && tail.find('?') != std::string_view::npos) return "must not hold a query ('?')";
     if (isBase && !tail.empty() && tail.back() == '/') {
         return "must not end with '/' (request paths are appended to it)";
+    }
+    // The reporting server receives the access token in a header: off this machine it must be
+    // spoken over TLS, so the token never crosses a network in the clear.
+    if (isBase && scheme == "http" && !IsLoopbackHost(hostPort->host)) {
+        return "must use https:// for a server that is not on this machine (the access token "
+               "would be sent in the clear)";
     }
     return std::nullopt;
 }

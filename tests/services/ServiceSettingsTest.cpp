@@ -92,10 +92,10 @@ TEST_F(Settings, MissingDefaultFileMeansTheDefaults) {
 
 TEST_F(Settings, DefaultFileInTheXdgFolderIsRead) {
     std::filesystem::create_directories(folder_.Path() / "match3");
-    Write(R"({"serverUrl": "http://10.0.0.2:9000"})", "match3/settings.json");
+    Write(R"({"serverUrl": "https://10.0.0.2:9000"})", "match3/settings.json");
     auto loaded = ServiceSettings::Load({}, From({{"XDG_CONFIG_HOME", folder_.Path().string()}}));
     ASSERT_TRUE(loaded.Ok()) << loaded.error;
-    EXPECT_EQ(loaded.settings->serverUrl, "http://10.0.0.2:9000");
+    EXPECT_EQ(loaded.settings->serverUrl, "https://10.0.0.2:9000");
     EXPECT_EQ(loaded.file, folder_.Path() / "match3/settings.json");
 }
 
@@ -108,7 +108,7 @@ TEST_F(Settings, MissingNamedFileIsAnError) {
 
 TEST_F(Settings, EnvironmentOverridesTheFileWhichOverridesTheDefaults) {
     auto loaded =
-        LoadText(R"({"serverUrl": "http://file.example:1", "echoUrl": "http://file.example/ip",
+        LoadText(R"({"serverUrl": "https://file.example:1", "echoUrl": "http://file.example/ip",
                               "ntpServers": ["file.example"]})",
                  {{"MATCH3_SERVER_URL", "https://env.example"},
                   {"MATCH3_NTP_SERVERS", " 127.0.0.1:12300 ,time.example,[::1]:123"},
@@ -163,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "must not hold a query ('?')"},
         BadCase{"UrlUser", R"({"serverUrl": "http://me@a"})", "serverUrl",
                 "must not carry a user name"},
+        BadCase{"PlainHttpOffThisMachine", R"({"serverUrl": "http://reports.example:8080"})",
+                "serverUrl",
+                "must use https:// for a server that is not on this machine (the access token "
+                "would be sent in the clear)"},
         BadCase{"UrlSpace", R"({"echoUrl": "http://a/b c"})", "echoUrl",
                 "holds a space, a control or a non-ASCII character"},
         BadCase{"UrlPort", R"({"echoUrl": "http://a:70000/ip"})", "echoUrl",
@@ -268,3 +272,11 @@ TEST_F(Settings, DescribeListsEverySettingOnceWithItsVariable) {
 }
 
 }  // namespace
+
+TEST_F(Settings, PlainHttpIsAcceptedForAReportingServerOnThisMachine) {
+    for (const char* url : {"http://127.0.0.1:8080", "http://127.1.2.3:1", "http://localhost:9",
+                            "http://[::1]:8080", "https://reports.example"}) {
+        auto loaded = LoadText(std::string(R"({"serverUrl": ")") + url + R"("})");
+        EXPECT_TRUE(loaded.Ok()) << url << ": " << loaded.error;
+    }
+}
