@@ -1,10 +1,13 @@
 // The match3 program: reads the command line, then runs the game on a runtime.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "src/match3/program/HeadlessProgram.h"
 #include "src/match3/program/ProgramOptions.h"
+#include "src/shell/OperatorBot.h"
+#include "src/shell/ShellProgram.h"
 
 namespace {
 
@@ -20,8 +23,11 @@ int RunOnRuntime(const ProgramOptions& options) {
 
 int main(int argc, char** argv) {
     ProgramOptions options;
+    std::optional<double> operatorBotHours;  // the ad shell's operator run
     try {
-        options = ProgramOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        std::vector<std::string> args(argv + 1, argv + argc);
+        operatorBotHours = OperatorBot::TakeOption(args);
+        options = ProgramOptions::Parse(args);
     } catch (const OptionsError& e) {
         std::cerr << "match3: " << e.what() << '\n';
         return 2;
@@ -33,5 +39,8 @@ int main(int argc, char** argv) {
         std::cout << ProgramOptions::Usage();
         return 0;
     }
+    if (operatorBotHours) return OperatorBot::Run(options, *operatorBotHours, std::cout, std::cerr);
+    // Headless runs other than the autoplay bot run the whole application with its ad shell.
+    if (options.headless && !options.autoplay) return ShellProgram::RunFrames(options, std::cerr);
     return RunOnRuntime(options);
 }

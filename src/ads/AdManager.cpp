@@ -10,8 +10,8 @@
 #include "src/ads/DecimalText.h"
 #include "src/ads/SimpleSdkManager.h"
 #include "src/ads/VipPanel.h"
-#include "src/services/AndroidToast.h"
 #include "src/match3/AdSeam.h"
+#include "src/services/AndroidToast.h"
 #include "src/services/SaveTime.h"
 #include "src/utilities/FormatText.h"
 
@@ -149,6 +149,11 @@ void AdManager::PlayVideoAd() {
         SetStatus("看太快了，等会再看吧");
         return;
     }
+    if (DailyLimitReached()) {
+        SetStatus("观看广告超出今日上限");
+        Engine::Log::Info("观看广告超出今日上限");
+        return;
+    }
     Engine::Ref<SimpleSdkManager> sdk = SimpleSdkManager::instance();
     if (sdk && sdk->HasRewardAdReady()) {
         sdk->PlayRewardAd("", OneShotFinish());
@@ -157,6 +162,16 @@ void AdManager::PlayVideoAd() {
     SetStatus("请稍等，广告还在路上");
     Engine::Log::Info("请稍等，广告还在路上");
     TryLoadAd(SaveTime::LoadTime());
+}
+
+bool AdManager::DailyLimitReached() {
+    // The day may have changed since the counters were read.
+    const std::string todayKey = "PlayAdCount" + DayStamp(Engine::DeviceClock::LocalNow());
+    if (todayKey != todayPlayAdCountKey) {
+        ReLoadAdCount();
+        UpdatePanel();
+    }
+    return playAdCount >= maxAdCount;
 }
 
 AdCallback AdManager::OneShotFinish() {

@@ -79,8 +79,10 @@ class AdManager : public Engine::Behaviour {
     void LoadRewardAd();
     // The SDK's readiness (false without facade or SDK).
     [[nodiscard]] bool HasRewardAdReady();
-    // The operator's button: refused during the waiting period; plays the ready ad with
-    // OnAdFinish as its completion; else "请稍等，广告还在路上" and a new load.
+    // The operator's button: refused during the waiting period ("看太快了，等会再看吧") and once
+    // the day's count has reached the limit (the limit message; the counters follow the date
+    // first); plays the ready ad with OnAdFinish as its completion; else "请稍等，广告还在路上"
+    // and a new load.
     void PlayVideoAd();
     // The completion of a view asked for with PlayVideoAd.
     void OnAdFinish(bool isReward);
@@ -141,6 +143,7 @@ class AdManager : public Engine::Behaviour {
     void SetStatus(const std::string& text);
     void CountRewardedView();
     [[nodiscard]] AdCallback OneShotFinish();
+    [[nodiscard]] bool DailyLimitReached();
 
     static inline Engine::Ref<AdManager> _instance;
     std::uint64_t ecpmSaves_ = 0;

@@ -27,8 +27,8 @@ using Engine::PrefsStore;
 // The local date in the long date form of the device's (invariant) locale:
 // "Wednesday, 31 January 2024".
 std::string LongDate(const Engine::LocalDateTime& t) {
-    static constexpr std::array<const char*, 7> kDays{
-        "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static constexpr std::array<const char*, 7> kDays{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
     static constexpr std::array<const char*, 12> kMonths{
         "January", "February", "March",     "April",   "May",      "June",
         "July",    "August",   "September", "October", "November", "December"};
@@ -37,8 +37,8 @@ std::string LongDate(const Engine::LocalDateTime& t) {
                                           std::chrono::day(static_cast<unsigned>(t.day))};
     const std::chrono::weekday weekday{std::chrono::sys_days(ymd)};
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d", kDays.at(weekday.c_encoding()),
-                  t.day, kMonths.at(static_cast<std::size_t>(t.month - 1)), t.year);
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d", kDays.at(weekday.c_encoding()), t.day,
+                  kMonths.at(static_cast<std::size_t>(t.month - 1)), t.year);
     return text;
 }
 
@@ -61,8 +61,7 @@ void SetIfPresent(const Engine::Ref<Engine::Text>& text, std::string value) {
 // A server count above 0.1 is shown instead of the local count.
 std::string CountText(const char* label, const char* serverKey, std::int32_t localCount) {
     const float server = PrefsStore::GetFloat(serverKey, 0);
-    if (PrefsStore::HasKey(serverKey) && server > 0.1f)
-        return label + DecimalText::Plain(server);
+    if (PrefsStore::HasKey(serverKey) && server > 0.1f) return label + DecimalText::Plain(server);
     return label + std::to_string(localCount);
 }
 
@@ -107,8 +106,8 @@ void VipPanel::Start() {
         return;
     }
     WireInputs();
-    SetIfPresent(userIdText, DeviceTool::GetDeviceUniqueIdentifier() + " \n " +
-                                 DeviceTool::GetDeviceModel());
+    SetIfPresent(userIdText,
+                 DeviceTool::GetDeviceUniqueIdentifier() + " \n " + DeviceTool::GetDeviceModel());
     if (auto text = ChildComponent<Engine::Text>(root, "List/ecpmText")) ecpmText = text;
     if (auto text = ChildComponent<Engine::Text>(root, "List/ecpmTotalText")) ecpmTotalText = text;
     AskServerData();
@@ -195,8 +194,7 @@ void VipPanel::UpdateUI() {
                       std::to_string(today));
     Engine::Log::Info("本月视频：" + Number(PrefsStore::GetFloat("MonthVideo", 0)) + "," +
                       std::to_string(month));
-    Engine::Log::Info("完成时间：" + finishTime + "," +
-                      LongDate(Engine::DeviceClock::LocalNow()));
+    Engine::Log::Info("完成时间：" + finishTime + "," + LongDate(Engine::DeviceClock::LocalNow()));
 }
 
 void VipPanel::UpdateEcpmText() {
@@ -210,9 +208,9 @@ void VipPanel::UpdateEcpmText() {
     const std::string lastKey = manager ? manager->lastEcpmKey : std::string("lastEcpmKey");
     const double lastEcpm = manager ? manager->lastEcpm : 0;
     const double monthEcpm = manager ? manager->monthEcpm : 0;
-    SetIfPresent(ecpmText, "当前单价：" + (PrefsStore::HasKey(lastKey)
-                                               ? PrefsStore::GetString(lastKey)
-                                               : DecimalText::Fixed2(lastEcpm)));
+    SetIfPresent(ecpmText,
+                 "当前单价：" + (PrefsStore::HasKey(lastKey) ? PrefsStore::GetString(lastKey)
+                                                             : DecimalText::Fixed2(lastEcpm)));
     SetIfPresent(ecpmTotalText,
                  "本月总价：" + DecimalText::Fixed2(PrefsStore::HasKey("MonthTotal")
                                                         ? PrefsStore::GetFloat("MonthTotal", 0)

@@ -42,8 +42,8 @@ void SceneCtroller::WriteSceneState(const std::string& sceneName) {
 }
 
 void SceneCtroller::DebugScene(const std::string& sceneName) {
-    Engine::Log::Info(std::to_string(Engine::SceneManager::sceneCount()) + " Scene object: " +
-                      sceneName);
+    Engine::Log::Info(std::to_string(Engine::SceneManager::sceneCount()) +
+                      " Scene object: " + sceneName);
     WriteSceneState(sceneName);
 }
 

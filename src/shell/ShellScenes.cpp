@@ -67,32 +67,33 @@ void RegisterFacade() {
                                                  "\" is loaded");
              return {};
          }});
-    SceneComponents::RegisterKind(
-        "GroMoreAds", {{{"isDebug", FieldType::Bool},
-                        {"AppId", FieldType::String},
-                        {"RewardedAdid", FieldType::String}},
-                       [](Engine::GameObject& obj, const json& f, SceneBuild&) -> Link {
-                           auto ads = obj.AddComponent<GroMoreAds>();
-                           Read(f, "isDebug", ads->isDebug);
-                           Read(f, "AppId", ads->AppId);
-                           Read(f, "RewardedAdid", ads->RewardedAdid);
-                           return {};
-                       }});
+    SceneComponents::RegisterKind("GroMoreAds",
+                                  {{{"isDebug", FieldType::Bool},
+                                    {"AppId", FieldType::String},
+                                    {"RewardedAdid", FieldType::String}},
+                                   [](Engine::GameObject& obj, const json& f, SceneBuild&) -> Link {
+                                       auto ads = obj.AddComponent<GroMoreAds>();
+                                       Read(f, "isDebug", ads->isDebug);
+                                       Read(f, "AppId", ads->AppId);
+                                       Read(f, "RewardedAdid", ads->RewardedAdid);
+                                       return {};
+                                   }});
     SceneComponents::RegisterKind("NetManager", Plain<Assets::Scripts::NetManager>());
 }
 
 void RegisterShellObjects() {
     SceneComponents::RegisterKind(
-        "Sdk", {{{"adsSdk", FieldType::ObjectRef}},
-                [](Engine::GameObject& obj, const json& f, SceneBuild& build) -> Link {
-                    auto sdk = obj.AddComponent<Sdk>();
-                    if (!f.contains("adsSdk")) return {};
-                    return [sdk, f, &build] {
-                        sdk->adsSdk = build.Object(f["adsSdk"].get<std::string>())
-                                          ->GetComponent<AdsSDKBase>();
-                        if (!sdk->adsSdk) build.Fail("adsSdk", "the object holds no ad SDK");
-                    };
-                }});
+        "Sdk",
+        {{{"adsSdk", FieldType::ObjectRef}},
+         [](Engine::GameObject& obj, const json& f, SceneBuild& build) -> Link {
+             auto sdk = obj.AddComponent<Sdk>();
+             if (!f.contains("adsSdk")) return {};
+             return [sdk, f, &build] {
+                 sdk->adsSdk =
+                     build.Object(f["adsSdk"].get<std::string>())->GetComponent<AdsSDKBase>();
+                 if (!sdk->adsSdk) build.Fail("adsSdk", "the object holds no ad SDK");
+             };
+         }});
     SceneComponents::RegisterKind("StartSdk", Plain<StartSdk>());
     SceneComponents::RegisterKind(
         "AdManager",
@@ -108,17 +109,18 @@ void RegisterShellObjects() {
 
 void RegisterInputField() {
     if (SceneComponents::FindKind("InputField")) return;
-    SceneComponents::RegisterKind(
-        "InputField", {{{"text", FieldType::String},
-                        {"characterLimit", FieldType::Integer, false, "", 0},
-                        {"interactable", FieldType::Bool}},
-                       [](Engine::GameObject& obj, const json& f, SceneBuild&) -> Link {
-                           auto input = obj.AddComponent<Engine::InputField>();
-                           if (f.contains("text")) input->SetText(f["text"].get<std::string>());
-                           Read(f, "characterLimit", input->characterLimit);
-                           Read(f, "interactable", input->interactable);
-                           return {};
-                       }});
+    SceneComponents::RegisterKind("InputField",
+                                  {{{"text", FieldType::String},
+                                    {"characterLimit", FieldType::Integer, false, "", 0},
+                                    {"interactable", FieldType::Bool}},
+                                   [](Engine::GameObject& obj, const json& f, SceneBuild&) -> Link {
+                                       auto input = obj.AddComponent<Engine::InputField>();
+                                       if (f.contains("text"))
+                                           input->SetText(f["text"].get<std::string>());
+                                       Read(f, "characterLimit", input->characterLimit);
+                                       Read(f, "interactable", input->interactable);
+                                       return {};
+                                   }});
 }
 
 template <void (StartSdk::*Method)()>
@@ -137,6 +139,27 @@ void ShellScenes::RegisterKinds() {
     RegisterInputField();
     SceneComponents::RegisterCall("StartSdk.StartGame", StartSdkCall<&StartSdk::StartGame>());
     SceneComponents::RegisterCall("StartSdk.BackHome", StartSdkCall<&StartSdk::BackHome>());
+}
+
+void ShellScenes::AttachStartSdk(Engine::Scene& scene) {
+    std::shared_ptr<Engine::GameObject> root = scene.FindRoot(kStartSdkRoot);
+    if (!root) return;
+    Engine::Ref<Engine::GameObject> placeholder = root->Find(kStartSdkPlaceholder);
+    if (placeholder && !placeholder->GetComponent<StartSdk>())
+        placeholder->AddComponent<StartSdk>();
+}
+
+void ShellScenes::WrapGameScenes(const std::filesystem::path& assetDir) {
+    RegisterKinds();
+    for (const std::string name : {Match3Scenes::kGameScene, Match3Scenes::kHomeScene}) {
+        auto file = std::make_shared<const SceneFile>(
+            SceneFile::Load(assetDir / "data" / "scenes" / (name + ".json")));
+        Match3Scenes::CheckAgainstAssets(*file);
+        Engine::SceneManager::Register(name, [file](Engine::Scene& scene) {
+            SceneBuild::Build(*file);
+            AttachStartSdk(scene);
+        });
+    }
 }
 
 void ShellScenes::RegisterSdkScene(const std::filesystem::path& assetDir) {

@@ -4,13 +4,17 @@
 // the calls "StartSdk.StartGame" and "StartSdk.BackHome", and the ad scene "Sdk"
 // (data/scenes/Sdk.json).
 //
-// RegisterKinds must run before any scene file that names these kinds is read (the game's
-// scenes hold StartSdk); it may run more than once. The facade's "adSoltManager" field names a
+// RegisterKinds must run before any scene file that names these kinds is read; it may run more
+// than once. The game's scenes keep an empty placeholder object for StartSdk on their home
+// screen ("Canvas/MainScreen/StartSdk"); WrapGameScenes registers them again with a builder
+// that puts StartSdk on it. The facade's "adSoltManager" field names a
 // loaded AdSlotManager asset (by its name); the "Sdk" component's "adsSdk" names the object
 // that holds the ad SDK object. Bad data throws SceneDataError naming the file, the entry and
 // the problem.
 
 #include <filesystem>
+
+#include "engine/core/Scene.h"
 
 class ShellScenes {
   public:
@@ -24,4 +28,13 @@ class ShellScenes {
     // Loads and registers the ad scene from `assetDir`/data/scenes/Sdk.json. Throws
     // SceneDataError.
     static void RegisterSdkScene(const std::filesystem::path& assetDir);
+    // Registers "GameScene" and "HomeScene" again (same data, same build order) so that each
+    // build puts StartSdk on the placeholder. Call after the game's scenes and assets were
+    // registered. Throws SceneDataError, GameDataError.
+    static void WrapGameScenes(const std::filesystem::path& assetDir);
+    // Puts StartSdk on the placeholder of `scene` when it has one without it.
+    static void AttachStartSdk(Engine::Scene& scene);
+
+    static constexpr const char* kStartSdkRoot = "Canvas";
+    static constexpr const char* kStartSdkPlaceholder = "MainScreen/StartSdk";
 };
