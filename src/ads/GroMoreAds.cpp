@@ -190,6 +190,12 @@ std::string GroMoreAds::SaveEcpm(const GroMoreAds* example) {
 
 // ---- helpers ----
 
+void GroMoreAds::OnDestroy() {
+    if (!rewardAd) return;
+    rewardAd->Dispose();
+    rewardAd.reset();
+}
+
 std::string GroMoreAds::ThreadFlag() {
     return Flag(std::this_thread::get_id() == MainThreadId);
 }

@@ -109,6 +109,10 @@ class GroMoreAds : public AdsSDKBase {
     // "True" on the main thread, else "False".
     [[nodiscard]] static std::string ThreadFlag();
 
+  protected:
+    // Disposes the loaded ad: the ad's listeners refer back to this adapter.
+    void OnDestroy() override;
+
   private:
     // Writes a debug line when isDebug is set.
     void DebugLine(const std::string& line) const;

@@ -31,6 +31,9 @@ void GroMoreAds::RewardAdInteractionListener::OnAdClose() {
     if (example->rewardAd) {
         example->rewardAd->Dispose();
         example->rewardAd.reset();
+        // The flag speaks of the ad just disposed (a cached event may have arrived while it
+        // showed); left set, it would refuse every later load.
+        example->isRewardAdReady = false;
     }
     example->OnAdClose();
 }

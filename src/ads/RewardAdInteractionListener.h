@@ -1,7 +1,8 @@
 #pragma once
 // The adapter's listener for the events of a shown ad: the eCPM is recorded when it shows, the
-// reward event sets the reward flag whatever its valid flag says, a close disposes the ad and
-// runs the close handling, a skip invokes the completion callback and runs the close handling.
+// reward event sets the reward flag whatever its valid flag says, a close disposes the ad (and
+// clears the ready flag with it) and runs the close handling, a skip invokes the completion
+// callback and runs the close handling.
 
 #include "engine/core/Object.h"
 #include "src/ads/GroMoreAds.h"

@@ -94,3 +94,26 @@ TEST_F(GroMoreAdsLoad, ExpressAndPlainCachedEventsMarkReadyWithoutKeepingAnAd) {
 }
 
 }  // namespace
+
+namespace {
+
+using GroMoreAdsLateCache = GroMoreAdsFixture;
+
+TEST_F(GroMoreAdsLateCache, CachedEventDuringTheShowDoesNotBlockTheNextLoad) {
+    auto sim = FixedSimulation();
+    sim.load.cachedDelaySeconds = 2;  // arrives while the ad already shows
+    Mediation::MediationSdk::Configure(sim);
+    Restart();
+    SetMode(false);
+    StartAdapter();
+    ads->LoadRewardAd();
+    ASSERT_TRUE(rt->RunUntil([&] { return ads->rewardAd != nullptr; }, 3));
+    ShowAndWatch();
+    EXPECT_TRUE(log->Has("GroMoreAds OnRewardVideoCached RewardVideoAd ad on main thread: True"));
+    EXPECT_FALSE(ads->IsRewardAdReady());
+    ads->LoadRewardAd();
+    EXPECT_EQ(log->Count("RewardVideoAdListener"), 2);
+    EXPECT_TRUE(rt->RunUntil([&] { return ads->rewardAd != nullptr; }, 3));
+}
+
+}  // namespace

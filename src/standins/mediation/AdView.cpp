@@ -304,6 +304,12 @@ void AdView::Finish() {
     Engine::Destroy(Engine::Ref<Engine::Object>(gameObject()));
 }
 
+void AdView::OnDestroy() {
+    auto& sdk = SimulatedSdk::Instance();
+    if (sdk.view.get() == this) sdk.view = {};
+    ad_->OffScreen();
+}
+
 void AdView::Refresh() {
     const auto& winner = ad_->content().records.winner;
     title_->SetText(winner.sdkName + (InAgainVideo() ? " · 再看一个" : "") + "\n激励视频");

@@ -60,6 +60,7 @@ class AdView final : public Engine::Behaviour {
 
   protected:
     void Update() override;
+    void OnDestroy() override;
 
   private:
     void Build();

@@ -40,6 +40,7 @@ void RewardVideoAd::ShowRewardVideoAd() {
         return;
     }
     shown_ = true;
+    onScreen_ = true;
     manager_.MarkShown();
     SimulatedSdk::Instance().view = AdView::Open(shared_from_this());
 }
@@ -47,6 +48,20 @@ void RewardVideoAd::ShowRewardVideoAd() {
 void RewardVideoAd::Dispose() {
     disposed_ = true;
     manager_.MarkDisposed();
+    ReleaseListenersWhenDone();
+}
+
+void RewardVideoAd::OffScreen() {
+    onScreen_ = false;
+    ReleaseListenersWhenDone();
+}
+
+void RewardVideoAd::ReleaseListenersWhenDone() {
+    if (!disposed_ || onScreen_) return;
+    interaction_ = {};
+    again_ = {};
+    download_ = {};
+    playAgain_ = {};
 }
 
 }  // namespace Standins::Mediation

@@ -6,7 +6,9 @@
 // completed, or skipped, or a video error; play-again views report to the play-again listener;
 // the close of the view reports closed. Showing a disposed ad, an ad shown before, or while
 // another ad is on the screen writes an error line and does nothing. Disposing an ad that is on
-// the screen leaves the view running (its events still arrive) and clears its records.
+// the screen leaves the view running (its events still arrive) and clears its records. The ad
+// lets go of its listeners once it is both disposed and off the screen (listeners usually refer
+// back to whoever holds the ad).
 // Main thread only.
 
 #include <memory>
@@ -66,6 +68,8 @@ class RewardVideoAd : public std::enable_shared_from_this<RewardVideoAd> {
     [[nodiscard]] const Content& content() const noexcept { return content_; }
     [[nodiscard]] bool disposed() const noexcept { return disposed_; }
     [[nodiscard]] bool shown() const noexcept { return shown_; }
+    // The ad's view has left the screen.
+    void OffScreen();
 
   private:
     Content content_;
@@ -74,7 +78,10 @@ class RewardVideoAd : public std::enable_shared_from_this<RewardVideoAd> {
     Attached<IRewardAdInteractionListener> again_;
     Attached<IAppDownloadListener> download_;
     Attached<IRewardAdPlayAgainController> playAgain_;
+    void ReleaseListenersWhenDone();
+
     bool shown_ = false;
+    bool onScreen_ = false;
     bool disposed_ = false;
 };
 
