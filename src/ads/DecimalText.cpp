@@ -56,23 +56,24 @@ std::string DecimalText::Plain(double value) {
 }
 
 std::optional<double> DecimalText::Parse(std::string_view text) {
+    // One separator at most: ".", "," or the device's own; the texts have no group marks.
     std::string invariant(text);
     const std::string& separator = DecimalSeparator();
-    if (separator != ".") {
-        if (auto at = invariant.find(separator); at != std::string::npos) {
-            if (invariant.find('.') != std::string::npos) return std::nullopt;
+    if (separator != "." && separator != ",") {
+        if (auto at = invariant.find(separator); at != std::string::npos)
             invariant.replace(at, separator.size(), ".");
-        }
     }
     std::size_t i = (!invariant.empty() && (invariant[0] == '-' || invariant[0] == '+')) ? 1 : 0;
     int digits = 0;
-    int dots = 0;
+    int separators = 0;
     for (std::size_t k = i; k < invariant.size(); ++k) {
-        const char c = invariant[k];
+        char& c = invariant[k];
         if (c >= '0' && c <= '9') {
             ++digits;
-        } else if (c != '.' || ++dots > 1) {
+        } else if ((c != '.' && c != ',') || ++separators > 1) {
             return std::nullopt;
+        } else {
+            c = '.';
         }
     }
     if (digits == 0) return std::nullopt;

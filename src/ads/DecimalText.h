@@ -30,8 +30,9 @@ class DecimalText {
     [[nodiscard]] static std::string Plain(float value);
     [[nodiscard]] static std::string Plain(double value);
 
-    // A decimal number: optional sign, digits with at most one separator ("." or the device's
-    // separator), nothing else (no spaces, exponents, groups, "nan" or "inf"). None otherwise.
+    // A decimal number: optional sign, digits with at most one separator (".", "," or the
+    // device's separator), nothing else (no spaces, exponents, groups, "nan" or "inf"), so a
+    // price reads back even after the device's separator changed. None otherwise.
     [[nodiscard]] static std::optional<double> Parse(std::string_view text);
 
   private:

@@ -74,16 +74,19 @@ void SimpleSdkManager::ChangeTalvexConfig(const Engine::Ref<SimpleSdkManager>& s
 
 // ---- reward ads ----
 
+// Without an SDK object every request has nothing to forward to: readiness is false and
+// loads and shows do nothing.
+
 bool SimpleSdkManager::HasRewardAdReady() {
-    return adsSdk->IsRewardAdReady();
+    return adsSdk && adsSdk->IsRewardAdReady();
 }
 
 bool SimpleSdkManager::HasAutoRewardAdReady() {
-    return adsSdk->IsRewardAdReady();
+    return HasRewardAdReady();
 }
 
 void SimpleSdkManager::LoadRewardAd() {
-    if (!adsSdk->IsRewardAdReady()) adsSdk->LoadRewardAd();
+    if (adsSdk && !adsSdk->IsRewardAdReady()) adsSdk->LoadRewardAd();
 }
 
 void SimpleSdkManager::MarkViewRequested() {
@@ -94,17 +97,20 @@ void SimpleSdkManager::MarkViewRequested() {
 }
 
 void SimpleSdkManager::PlayRewardAd() {
+    if (!adsSdk) return;
     MarkViewRequested();
     adsSdk->ShowRewardAd("");
 }
 
 void SimpleSdkManager::PlayRewardAd(std::string pos, AdCallback callBack) {
+    if (!adsSdk) return;
     if (isDebug) Engine::Log::Info(LOG_TAG + adsSdk->RewardedAdid + ") PlayRewardAd ");
     MarkViewRequested();
     adsSdk->ShowRewardAd(std::move(pos), std::move(callBack));
 }
 
 void SimpleSdkManager::PlayAutoRewardAd(std::string pos, AdCallback callBack) {
+    if (!adsSdk) return;
     if (isDebug) Engine::Log::Info(LOG_TAG + adsSdk->RewardedAdid + ") PlayAutoRewardAd ");
     MarkViewRequested();
     adsSdk->ShowAutoRewardAd(std::move(pos), std::move(callBack));
@@ -112,7 +118,7 @@ void SimpleSdkManager::PlayAutoRewardAd(std::string pos, AdCallback callBack) {
 
 void SimpleSdkManager::PlayAllRewardAd(AdCallback callback) {
     Engine::Ref<SimpleSdkManager> self = _instance;
-    if (self->adsSdk->IsRewardAdReady()) self->PlayRewardAd("", std::move(callback));
+    if (self && self->HasRewardAdReady()) self->PlayRewardAd("", std::move(callback));
 }
 
 // ---- banner ----
@@ -123,10 +129,11 @@ bool SimpleSdkManager::HasBannerReady() {
 }
 
 void SimpleSdkManager::LoadBannerAd() {
-    adsSdk->LoadBannerAd();
+    if (adsSdk) adsSdk->LoadBannerAd();
 }
 
 void SimpleSdkManager::ShowBanner() {
+    if (!adsSdk) return;
     if (HasBannerReady()) {
         adsSdk->ShowBannerAd("");
     } else {
@@ -137,7 +144,7 @@ void SimpleSdkManager::ShowBanner() {
 // ---- reports of the adapter ----
 
 void SimpleSdkManager::OnAdLoadCallBack() {
-    adsSdk->LoadRewardAd();
+    if (adsSdk) adsSdk->LoadRewardAd();
     if (auto status = PanelText(&VipPanel::adStatusText)) status->SetText("已加载");
 }
 

@@ -61,7 +61,7 @@ class SimpleSdkManager : public Engine::Behaviour {
     // Prefix of the facade's log lines.
     std::string LOG_TAG = "Sdk ";
 
-    // ---- requests of the reward-ad loop ----
+    // ---- requests of the reward-ad loop (without an SDK object: not ready, nothing done) ----
     // adsSdk->IsRewardAdReady() (false without an SDK object).
     [[nodiscard]] bool HasRewardAdReady();
     // The same: auto reward ads have no readiness of their own.
