@@ -48,8 +48,9 @@ void AdShellFixture::TearDown() {
     Engine::Application::SetDeviceModel("");
 }
 
-void AdShellFixture::BuildAll(bool holdFacadeStart, bool panelShown) {
+void AdShellFixture::BuildAll(bool holdFacadeStart, bool panelShown, int mode) {
     BuildFacade(holdFacadeStart);
+    if (holdFacadeStart) SimpleSdkManager::ChangeTalvexConfig(facade, mode);
     BuildManager();
     BuildPanel(panelShown);
 }

@@ -71,8 +71,9 @@ class AdShellFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // The three objects; the facade's start step is held back when `holdFacadeStart`.
-    void BuildAll(bool holdFacadeStart = true, bool panelShown = true);
+    // The three objects; the facade's start step is held back when `holdFacadeStart`, and its
+    // flags are then those of `mode` (operator mode with slot editing and prices by default).
+    void BuildAll(bool holdFacadeStart = true, bool panelShown = true, int mode = 8);
     // The facade object with FakeAds (first) and the facade.
     void BuildFacade(bool holdStart);
     void BuildManager();
