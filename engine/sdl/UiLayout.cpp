@@ -69,7 +69,8 @@ void UiLayout::Walk(const GameObject& obj, Frame frame, bool isCanvasRoot) {
     if (!isCanvasRoot) frame.layout = ChildRect(obj, frame.layout);
     if (auto group = Live<CanvasGroup>(obj)) {
         frame.alpha *= group->alpha();
-        frame.raycast = frame.raycast && group->blocksRaycasts;
+        // A group faded out completely shows nothing, and nothing invisible takes a press.
+        frame.raycast = frame.raycast && group->blocksRaycasts && group->alpha() > 0.0f;
         frame.interactive = frame.interactive && group->interactable;
     }
     LookSample look = LookOn(obj);

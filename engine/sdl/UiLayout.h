@@ -6,9 +6,9 @@
 // parent before children, in child order. A canvas's reference width spans the view's width
 // (its height in canvas units follows the view's aspect). Inactive objects and disabled
 // elements are left out. A CanvasGroup multiplies the opacity of everything under it and may
-// take its subtree out of pointer input (blocksRaycasts) or make its controls unresponsive
-// (interactable). An Animator whose current state has a look scales its object's subtree about
-// the object's centre and multiplies its opacity.
+// take its subtree out of pointer input (blocksRaycasts, or an opacity of 0: nothing invisible
+// takes a press) or make its controls unresponsive (interactable). An Animator whose current state
+// has a look scales its object's subtree about the object's centre and multiplies its opacity.
 //
 // An object with an InputField draws the field's text; a Text on the same object only gives
 // that text its style (its own string is not drawn).

@@ -7,6 +7,8 @@
 #include "engine/log/Log.h"
 #include "src/match3/BlenderGem.h"
 #include "src/match3/BoardController.h"
+
+#include "engine/input/Physics2D.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
@@ -167,6 +169,9 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         // A cell that holds another gem by now (a special gem just made there) keeps it.
         Ref<BaseGem>& cell = gemBoard(gem->position.x, gem->position.y);
         if (cell == gem) cell = Ref<BaseGem>();
+        // A cleared gem plays its "matched" state a little longer than the board takes to
+        // settle; it must not be touched in that time, or a swap would write it back.
+        if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
         float t = gem->Matched(0);
         if (sliding) t = std::max(t, gem->MoveTo(target, fallSpeed(), 0));
         result = std::max(result, t);

@@ -2,6 +2,7 @@
 // plays, destruction in list order, and the whole-board form used when a game ends.
 #include <gtest/gtest.h>
 
+#include "engine/input/Physics2D.h"
 #include "tests/match3/BoardFixture.h"
 
 namespace board_test {
@@ -26,6 +27,17 @@ TEST_F(Clearing, GemsSlideToTheFirstGemAndAreGoneAfterTheLongestTime) {
     for (const auto& gem : line)
         EXPECT_FALSE(gem);
     EXPECT_TRUE(Gem(0, 1));
+}
+
+TEST_F(Clearing, AClearedGemCannotBeTouchedWhileItsMatchedStatePlays) {
+    SetBoard("BCD\nAAA");
+    Ref<BaseGem> gem = Gem(0, 0);
+    Engine::Vector3 at = gem->gameObject()->position();
+    ASSERT_TRUE(Engine::Physics2D::Raycast({at.x, at.y}));
+    (void)BoardController::DestroyGems(std::vector<Ref<BaseGem>>{gem}, false);
+    rt.Step();
+    EXPECT_TRUE(gem);  // still playing "matched"
+    EXPECT_FALSE(Engine::Physics2D::Raycast({at.x, at.y}));
 }
 
 TEST_F(Clearing, WithoutSlidingGemsStayWhereTheyAre) {

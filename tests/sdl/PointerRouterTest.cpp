@@ -59,6 +59,22 @@ TEST_F(PointerRouterTest, APressAndReleaseOnAButtonClicksItAndNeverTouchesTheWor
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+TEST_F(PointerRouterTest, AScreenFadedOutCompletelyTakesNoPress) {
+    auto group = canvas->AddComponent<CanvasGroup>();
+    group->SetAlpha(0);
+    Relayout();
+    router.Down(0, onButton, layout);
+    router.Up(0, onButton, layout);
+    Frame();
+    EXPECT_EQ(downs, 0);
+    EXPECT_EQ(clicks, 0);
+    group->SetAlpha(0.05f);
+    Relayout();
+    router.Down(1, onButton, layout);
+    router.Up(1, onButton, layout);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(PointerRouterTest, ReleasingAwayFromTheButtonReleasesItWithoutAClick) {
     router.Down(0, onButton, layout);
     router.Up(0, offButton, layout);
