@@ -8,14 +8,24 @@
 #include "src/match3/program/ProgramOptions.h"
 #include "src/shell/OperatorBot.h"
 #include "src/shell/ShellProgram.h"
+#ifdef MATCH3_HAVE_SDL
+#include "app/match3/windowed/WindowedProgram.h"
+#else
+namespace Engine {
+struct SdlOptions {};  // no window flags in a build without the window
+}  // namespace Engine
+#endif
 
 namespace {
 
-// The runtime the program runs on. Only the headless one exists so far; the windowed runtime
-// takes the `!options.headless` branch when it arrives.
-int RunOnRuntime(const ProgramOptions& options) {
-    if (!options.headless)
-        std::cerr << "match3: no windowed runtime in this build yet; running headless\n";
+// The runtime the program runs on: the window unless --headless (or built without SDL).
+int RunOnRuntime(const ProgramOptions& options, const Engine::SdlOptions& window) {
+#ifdef MATCH3_HAVE_SDL
+    if (!options.headless) return WindowedProgram::Run(options, window, std::cout, std::cerr);
+#else
+    (void)window;
+    if (!options.headless) std::cerr << "match3: built without the window; running headless\n";
+#endif
     return HeadlessProgram::Run(options, std::cout, std::cerr);
 }
 
@@ -23,11 +33,18 @@ int RunOnRuntime(const ProgramOptions& options) {
 
 int main(int argc, char** argv) {
     ProgramOptions options;
+    Engine::SdlOptions window;
     std::optional<double> operatorBotHours;  // the ad shell's operator run
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         operatorBotHours = OperatorBot::TakeOption(args);
+#ifdef MATCH3_HAVE_SDL
+        WindowedProgram::TakeOptions(args, window);
+#endif
         options = ProgramOptions::Parse(args);
+#ifdef MATCH3_HAVE_SDL
+        if (options.headless) WindowedProgram::CheckHeadless(window);
+#endif
     } catch (const OptionsError& e) {
         std::cerr << "match3: " << e.what() << '\n';
         return 2;
@@ -37,10 +54,13 @@ int main(int argc, char** argv) {
 #endif
     if (options.help) {
         std::cout << ProgramOptions::Usage();
+#ifdef MATCH3_HAVE_SDL
+        std::cout << WindowedProgram::Usage();
+#endif
         return 0;
     }
     if (operatorBotHours) return OperatorBot::Run(options, *operatorBotHours, std::cout, std::cerr);
     // Headless runs other than the autoplay bot run the whole application with its ad shell.
     if (options.headless && !options.autoplay) return ShellProgram::RunFrames(options, std::cerr);
-    return RunOnRuntime(options);
+    return RunOnRuntime(options, window);
 }

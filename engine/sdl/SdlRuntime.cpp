@@ -178,10 +178,11 @@ bool SdlRuntime::Turn() {
     player_->Frame(NextStep());
     ++stats_.frames;
     const int limit = FrameLimit();
-    const bool last = limit > 0 && stats_.frames >= limit;
+    // A run that the application ends itself also ends with this frame (and its screenshot).
+    const bool last = (limit > 0 && stats_.frames >= limit) || Application::quitRequested();
     shotPending_ = last && !options_.screenshotPath.empty();
     Present(*player_);
-    if (last || Application::quitRequested()) return false;
+    if (last) return false;
     WaitForNextFrame();
     return true;
 }
@@ -215,10 +216,10 @@ bool SdlRuntime::PollEvents() {
 bool SdlRuntime::Dispatch(const SDL_Event* first) {
     UpdateView();
     SdlInputOutcome outcome;
-    if (first) input_->Handle(*first, *layout_, outcome);
+    if (first) Handle(*first, outcome);
     SDL_Event e;
     while (SDL_PollEvent(&e))
-        input_->Handle(e, *layout_, outcome);
+        Handle(e, outcome);
     if (outcome.toggleFullscreen && window_ && !options_.offscreen) {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -226,6 +227,15 @@ bool SdlRuntime::Dispatch(const SDL_Event* first) {
     if (outcome.minimised) SetMinimised(*outcome.minimised);
     SyncTextInput();
     return !outcome.quit;
+}
+
+void SdlRuntime::Handle(const SDL_Event& e, SdlInputOutcome& outcome) {
+    // A UI listener's failure is logged, as a behaviour's is, and does not end the run.
+    try {
+        input_->Handle(e, *layout_, outcome);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("SdlRuntime: exception in a UI event: ") + ex.what());
+    }
 }
 
 void SdlRuntime::SetMinimised(bool minimised) {

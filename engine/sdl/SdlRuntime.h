@@ -18,7 +18,7 @@
 // needed: drawing goes to a picture in memory with SDL's software renderer, each frame stands
 // for a fixed step and frames are not paced; sound goes to SDL's dummy driver (silent) unless
 // SDL_AUDIODRIVER names another. A screenshot, when asked for, is written as PNG
-// after the last frame.
+// after the last frame: the frame limit's, or the frame in which the application asked to quit.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +42,7 @@ class Painter;
 class PictureCache;
 class SdlAudioDevice;
 class SdlInput;
+struct SdlInputOutcome;
 class TextRenderer;
 class UiLayout;
 
@@ -95,6 +96,8 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool OpenText();
     // Handles `first` (when given) and every pending event; false when the run should end.
     [[nodiscard]] bool Dispatch(const SDL_Event* first);
+    // Handles one event; an exception from a UI listener is logged, not passed on.
+    void Handle(const SDL_Event& e, SdlInputOutcome& outcome);
     // Waits a little for an event while minimised, then handles what came.
     [[nodiscard]] bool IdleEvents();
     void UpdateView();

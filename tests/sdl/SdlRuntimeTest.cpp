@@ -6,6 +6,7 @@
 #include "SdlTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Application.h"
+#include "engine/core/Errors.h"
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -256,6 +257,46 @@ TEST_F(SdlRuntimeInput, EscapeOrAQuitRequestEndsTheRun) {
     EXPECT_FALSE(Turn());
     Application::Quit();
     EXPECT_FALSE(Turn());
+}
+
+TEST_F(SdlRuntimeInput, AFailingClickListenerIsLoggedAndTheRunGoesOn) {
+    auto canvas = MakeCanvas();
+    auto b = MakeRect(canvas, "failing", {0.5f, 0.5f}, {200, 200});  // around (270, 480)
+    b->AddComponent<Image>();
+    b->AddComponent<Button>()->onClick.AddListener([] { throw NullReferenceError(); });
+    ASSERT_TRUE(Turn());
+    SdlTest::PushMouseButton(true, 270, 480);
+    SdlTest::PushMouseButton(false, 270, 480);
+    EXPECT_TRUE(Turn());
+    EXPECT_TRUE(log.HasFragment("SdlRuntime: exception in a UI event: "));
+    EXPECT_TRUE(Turn());
+}
+
+// Asks the application to quit in the frame numbered `atFrame`.
+class QuitAtFrame final : public Behaviour {
+  public:
+    int atFrame = 3;
+
+  protected:
+    void Update() override {
+        if (Time::frameCount() == atFrame) Application::Quit();
+    }
+};
+
+TEST_F(SdlRuntimeTest, AQuitRequestEndsTheRunWithThatFramesScreenshot) {
+    SdlOptions o = Options();
+    o.screenshotPath = dir.path() / "quit.png";
+    o.frames = 1000;
+    SdlRuntime rt(o);
+    EXPECT_EQ(rt.Run([] {
+        MakeCamera();
+        GameObject::Create("quitter")->AddComponent<QuitAtFrame>();
+    }),
+              0);
+    EXPECT_EQ(rt.stats().frames, 3);
+    Picture shot(o.screenshotPath);
+    ASSERT_TRUE(shot.loaded());
+    ExpectNear(shot.At(270, 480), background, "the last frame's picture");
 }
 
 TEST_F(SdlRuntimeTest, AMissingFontStopsTheStartWithAClearLine) {

@@ -10,6 +10,7 @@
 #include "src/match3/TouchController.h"
 #include "src/match3/UIController.h"
 #include "src/match3/UiExButton.h"
+#include "src/match3/presentation/PresentationKinds.h"
 #include "src/match3/scenes/SceneBuild.h"
 #include "src/match3/scenes/SceneComponents.h"
 #include "src/match3/scenes/SceneValues.h"
@@ -164,4 +165,5 @@ void RegisterMatch3ComponentKinds() {
     RegisterUIController();
     RegisterUiExButton();
     RegisterCalls();
+    RegisterPresentationKinds();
 }

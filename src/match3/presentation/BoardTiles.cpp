@@ -1,0 +1,39 @@
+#include "src/match3/presentation/BoardTiles.h"
+
+#include <string>
+
+#include "src/match3/BoardController.h"
+
+void BoardTiles::Start() {
+    const Engine::Ref<Engine::GameObject> self = gameObject();
+    for (std::int32_t y = 0; y < BoardController::height(); ++y) {
+        for (std::int32_t x = 0; x < BoardController::width(); ++x) {
+            auto obj = Engine::GameObject::Create(
+                "Tile " + std::to_string(x) + "," + std::to_string(y), self);
+            obj->SetPosition(BoardController::GetWorldPosition(x, y));
+            auto renderer = obj->AddComponent<Engine::SpriteRenderer>();
+            renderer->SetSprite(tile);
+            renderer->color = color;
+            renderer->sortingOrder = sortingOrder;
+            tiles_.push_back(renderer);
+        }
+    }
+    SetAlpha(FollowedAlpha());
+}
+
+void BoardTiles::Update() {
+    const float a = FollowedAlpha();
+    if (a != alpha_) SetAlpha(a);
+}
+
+float BoardTiles::FollowedAlpha() const {
+    if (!follow.IsSet()) return 1;
+    if (!follow || !follow->gameObject()->activeInHierarchy()) return 0;
+    return follow->alpha();
+}
+
+void BoardTiles::SetAlpha(float alpha) {
+    alpha_ = alpha;
+    for (const auto& renderer : tiles_)
+        if (renderer) renderer->color.a = color.a * alpha;
+}
