@@ -103,6 +103,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::SetTrigger(std::string_view name) {
     if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
         triggers_.emplace_back(name);
+    transitionsDirty_ = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
@@ -111,10 +112,13 @@ void Animator::ResetTrigger(std::string_view name) {
 
 void Animator::SetBool(std::string_view name, bool value) {
     auto it = bools_.find(name);
-    if (it == bools_.end())
+    if (it == bools_.end()) {
         bools_.emplace(std::string(name), value);
-    else
+    } else {
+        if (it->second == value) return;
         it->second = value;
+    }
+    transitionsDirty_ = true;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -125,6 +129,7 @@ bool Animator::GetBool(std::string_view name) const {
 void Animator::EnterState(const AnimatorStateDef* state) {
     state_ = state;
     stateTime_ = 0;
+    transitionsDirty_ = true;
 }
 
 bool Animator::ApplyTransitions() {
@@ -148,7 +153,13 @@ bool Animator::ApplyTransitions() {
 
 void Animator::Advance(float seconds) {
     // A bounded number of transitions per advance, so a cycle in the data cannot hang a frame.
-    for (int i = 0; i < 8 && ApplyTransitions(); ++i) {
+    if (transitionsDirty_) {
+        bool fired = true;
+        for (int i = 0; i < 8 && fired; ++i)
+            fired = ApplyTransitions();
+        // Nothing more can fire until a trigger, a bool or the state changes; when the bound
+        // above cut the chain short, look again at the next advance.
+        transitionsDirty_ = fired;
     }
     if (!state_) return;
     stateTime_ += seconds * std::abs(state_->speed);

@@ -124,6 +124,8 @@ class Animator : public Behaviour {
     const AnimatorStateDef* state_ = nullptr;
     float stateTime_ = 0;
     std::vector<std::string> triggers_;
+    // Set when a trigger, a bool or the state changed: only then can a transition fire.
+    bool transitionsDirty_ = true;
     std::map<std::string, bool, std::less<>> bools_;
 };
 

@@ -58,7 +58,10 @@ class Behaviour : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base step does nothing and tells the runtime so: a behaviour that does not override
+    // Update is left out of the per-frame pass after its first frame (an override therefore
+    // never calls this base step).
+    virtual void Update() { updateIsEmpty_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -74,6 +77,7 @@ class Behaviour : public Object {
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable did not since
     bool pendingDestroy_ = false;
     bool inStartQueue_ = false;
+    bool updateIsEmpty_ = false;
 };
 
 }  // namespace Engine

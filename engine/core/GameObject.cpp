@@ -16,20 +16,18 @@ Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
     return Ref<GameObject>(std::move(obj));
 }
 
-bool GameObject::activeInHierarchy() const noexcept {
-    if (!IsAlive()) return false;
-    for (const GameObject* o = this; o != nullptr;) {
-        if (!o->activeSelf_) return false;
-        auto p = o->parent_.lock();
-        o = p.get();
-    }
-    return true;
+void GameObject::RefreshActiveInHierarchy() noexcept {
+    auto p = parent_.lock();
+    activeInHierarchy_ = IsAlive() && activeSelf_ && (!p || p->activeInHierarchy_);
+    for (auto& c : children_)
+        c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
     bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     bool nowActive = activeInHierarchy();
     if (wasActive == nowActive) return;
     if (nowActive)
@@ -75,6 +73,7 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
         if (scene_) scene_->roots().push_back(self);
     }
     SetPosition(world);
+    RefreshActiveInHierarchy();
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) {
         if (nowActive)

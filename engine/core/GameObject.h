@@ -33,7 +33,8 @@ class GameObject final : public Object {
     [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }
 
     [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const noexcept;
+    // Kept up to date by SetActive, SetParent and destruction, so reading it costs nothing.
+    [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
     // Activates or deactivates; enable/disable notifications follow (see Behaviour.h).
     // Deactivating stops the tasks of every behaviour that becomes inactive.
     void SetActive(bool active);
@@ -89,7 +90,11 @@ class GameObject final : public Object {
     void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
 
     std::string tag_ = "Untagged";
+    // Recomputes activeInHierarchy_ for this object and its descendants.
+    void RefreshActiveInHierarchy() noexcept;
+
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
     std::weak_ptr<GameObject> parent_;
     std::vector<std::shared_ptr<GameObject>> children_;

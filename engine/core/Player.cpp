@@ -102,18 +102,27 @@ void Player::RunStarts() {
 }
 
 void Player::RunUpdates() {
-    const std::size_t n = behaviours_.size();
+    // Behaviours are only dropped from the list by Compact, after this loop, so a raw pointer
+    // stays valid even when its behaviour is destroyed during the loop.
+    const std::size_t n = updatables_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<Behaviour> c = behaviours_[i];
+        Behaviour* c = updatables_[i].get();
         if (!c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
         Guarded("Update", *c, [&] { c->Update(); });
+        if (c->updateIsEmpty_) needsCompact_ = true;
     }
 }
 
 void Player::Compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                      [](const auto& c) { return !c->IsAlive(); }),
                       behaviours_.end());
+    updatables_.erase(
+        std::remove_if(updatables_.begin(), updatables_.end(),
+                       [](const auto& c) { return !c->IsAlive() || c->updateIsEmpty_; }),
+        updatables_.end());
 }
 
 void Player::Shutdown() {
@@ -126,6 +135,7 @@ void Player::Shutdown() {
     startQueue_.clear();
     deferred_.clear();
     behaviours_.clear();
+    updatables_.clear();
     pendingLoads_.clear();
 }
 
@@ -136,6 +146,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
     if (parent) {
         obj->parent_ = parent.shared();
         obj->scene_ = parent->scene_;
+        obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
         parent->children_.push_back(obj);
         return;
     }
@@ -146,6 +157,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
 
 void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
     behaviours_.push_back(c);
+    updatables_.push_back(c);
     if (deferDepth_ > 0) {
         deferred_.push_back(c);
         return;
@@ -282,6 +294,7 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
+    needsCompact_ = true;
     if (c.owner_) {
         auto& v = c.owner_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
@@ -302,11 +315,13 @@ void Player::DestroyObjectNow(GameObject& obj) {
             c->StopAllTasks();
             if (c->awoken_) Guarded("OnDestroy", *c, [&] { c->OnDestroy(); });
             c->MarkDestroyed();
+            needsCompact_ = true;
         }
     }
     DetachFromParentOrScene(obj);
     for (auto& o : subtree) {
         o->MarkDestroyed();
+        o->activeInHierarchy_ = false;
         o->components_.clear();  // behaviours keep their object; this breaks the cycle
         o->children_.clear();
     }

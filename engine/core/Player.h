@@ -114,6 +114,9 @@ class Player {
     Scene* loadingScene_ = nullptr;
     std::vector<PendingLoad> pendingLoads_;
     std::vector<std::shared_ptr<Behaviour>> behaviours_;
+    // Behaviours whose per-frame step may do something, in creation order.
+    std::vector<std::shared_ptr<Behaviour>> updatables_;
+    bool needsCompact_ = false;
     std::vector<std::shared_ptr<Behaviour>> startQueue_;
     std::vector<std::shared_ptr<Behaviour>> deferred_;
     std::vector<PendingDestroy> destroyQueue_;

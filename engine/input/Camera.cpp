@@ -33,10 +33,17 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 
 Ref<Camera> Camera::main() {
     if (!Player::Exists()) return {};
+    // The answer rarely changes: keep the last one while it still qualifies.
+    static Ref<Camera> last;
+    if (last && last->isActiveAndEnabled() && last->gameObject()->CompareTag("MainCamera"))
+        return last;
+    last = {};
     for (const auto& b : Player::Current().behaviours()) {
         auto cam = std::dynamic_pointer_cast<Camera>(b);
-        if (cam && cam->isActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera"))
-            return Ref<Camera>(cam);
+        if (cam && cam->isActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera")) {
+            last = Ref<Camera>(cam);
+            return last;
+        }
     }
     return {};
 }

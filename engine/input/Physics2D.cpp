@@ -1,6 +1,7 @@
 #include "engine/input/Physics2D.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Player.h"
 
@@ -27,10 +28,28 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
     return dx * dx + dy * dy <= r * r;
 }
 
+namespace {
+
+// Every collider that has woken, in that order; destroyed ones are dropped as the cast meets them.
+std::vector<std::weak_ptr<Collider2D>>& Colliders() {
+    static std::vector<std::weak_ptr<Collider2D>> colliders;
+    return colliders;
+}
+
+}  // namespace
+
+void Collider2D::Awake() {
+    Colliders().push_back(std::static_pointer_cast<Collider2D>(shared_from_this()));
+}
+
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
-    if (!Player::Exists()) return {};
-    for (const auto& b : Player::Current().behaviours()) {
-        auto col = std::dynamic_pointer_cast<Collider2D>(b);
+    auto& all = Colliders();
+    std::erase_if(all, [](const std::weak_ptr<Collider2D>& w) {
+        auto c = w.lock();
+        return !c || !c->IsAlive();
+    });
+    for (const auto& w : all) {
+        auto col = w.lock();
         if (col && col->isActiveAndEnabled() && col->OverlapPoint(origin))
             return {Ref<Collider2D>(col), origin};
     }

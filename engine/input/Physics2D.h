@@ -13,6 +13,10 @@ class Collider2D : public Behaviour {
     Vector2 offset{};
     // True when the world point lies inside the collider (object position and scale applied).
     [[nodiscard]] virtual bool OverlapPoint(Vector2 point) const = 0;
+
+  protected:
+    // Joins the ray cast's list of colliders (in the order colliders wake).
+    void Awake() override;
 };
 
 class BoxCollider2D : public Collider2D {
@@ -37,6 +41,8 @@ class Physics2D {
   public:
     // A ray from `origin` with a zero direction: the first enabled collider on an active object
     // (in creation order) that contains the point; an empty hit when none does.
+    // Cost: one test per live collider, no search through other behaviours.
+    // Cost: one test per live collider, no search through other behaviours.
     [[nodiscard]] static RaycastHit2D Raycast(Vector2 origin, Vector2 direction = {});
 };
 
