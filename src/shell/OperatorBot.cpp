@@ -27,6 +27,7 @@ using Clock = std::chrono::system_clock;
 
 constexpr double kMarkEverySeconds = 60;
 constexpr double kMaxHours = 24 * 365;
+constexpr double kDrainSeconds = 60;
 
 std::filesystem::path StoreFile(const ProgramOptions& options) {
     return Engine::PrefsStore::DefaultPath(options.package, options.dataDir.value_or(""));
@@ -140,6 +141,14 @@ int RunSession(const ProgramOptions& options, double hours, std::ostream& out, s
             WriteMark(MarkFile(options));
             nextMark += kMarkEverySeconds;
         }
+    }
+    // Reports still on their way get their answer (the operator has stopped pressing).
+    const double drainUntil = Engine::Time::realtimeAsDouble() + kDrainSeconds;
+    while (Engine::Time::realtimeAsDouble() < drainUntil) {
+        const SimulatedOperator::Counts c = operatorAtPanel.counts();
+        if (c.reportsSent == c.reportsAccepted + c.reportsFailed) break;
+        shell.runtime().Step(1);
+        ++run.frames;
     }
     WriteMark(MarkFile(options));
     run.virtualSeconds = Engine::Time::realtimeAsDouble();

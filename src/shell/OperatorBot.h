@@ -10,7 +10,8 @@
 //    "delayTime", "rewardedByDay": {"yyyyMMdd": n, ...}}
 // todayCount, monthCount and monthEcpm are the reward-ad loop's counters of the last day
 // (as stored); startTodayCount and startMonthCount what the store held for the first day.
-// The frame step is 0.1 s unless --step was given.
+// The frame step is 0.1 s unless --step was given. After the hours, the run goes on (without
+// presses) until every report sent has its answer, for at most a minute of device time.
 //
 // Device time: a run continues where the last run on the same store stopped, so the stored
 // days and waiting periods stay meaningful: it starts at the latest of the real now and the

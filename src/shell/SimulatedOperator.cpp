@@ -74,11 +74,19 @@ void SimulatedOperator::OnRewardedLine() {
         if (!counts_.minGapSeconds || gap < *counts_.minGapSeconds) counts_.minGapSeconds = gap;
     }
     lastRewarded_ = now;
-    if (progress_) {
-        *progress_ << "operator-bot: rewarded view " << counts_.rewarded << " at "
-                   << LocalTimeText(Engine::DeviceClock::ToLocal(now)) << '\n';
-        progress_->flush();
+    unreported_.push_back({counts_.rewarded, LocalTimeText(Engine::DeviceClock::ToLocal(now))});
+}
+
+void SimulatedOperator::ReportProgress() {
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    {
+        std::lock_guard lock(mutex_);
+        lines.swap(unreported_);
     }
+    if (!progress_ || lines.empty()) return;
+    for (const auto& [number, time] : lines)
+        *progress_ << "operator-bot: rewarded view " << number << " at " << time << '\n';
+    progress_->flush();
 }
 
 void SimulatedOperator::CountView() {
@@ -96,6 +104,7 @@ void SimulatedOperator::CountView() {
 }
 
 void SimulatedOperator::Frame() {
+    ReportProgress();
     CountView();
     const Engine::DeviceClock::TimePoint now = Engine::DeviceClock::Now();
     Engine::Ref<VipPanel> panel = VipPanel::instance();
@@ -117,11 +126,10 @@ void SimulatedOperator::Frame() {
         pressedOnStatus_ = false;
     }
     if (Standins::Mediation::MediationSdk::currentView()) return;
-    // A person needs a moment to see what changed.
-    if (Seconds(now, quietSince_) < reactionSeconds_ ||
-        Seconds(now, statusSince_) < reactionSeconds_)
-        return;
-    const bool loaded = status == kLoaded && !pressedOnStatus_;
+    // A person needs a moment to see what changed: the panel, the ad gone, the status line.
+    if (Seconds(now, quietSince_) < reactionSeconds_) return;
+    const bool loaded =
+        status == kLoaded && !pressedOnStatus_ && Seconds(now, statusSince_) >= reactionSeconds_;
     const bool retryDue = pressPending_ && Seconds(now, lastPress_) >= retrySeconds_;
     if (lookPending_ || loaded || retryDue) Press();
 }

@@ -13,7 +13,9 @@
 // What the panel answers right after a press is counted: "看太快了，等会再看吧" (refusedTooFast),
 // "观看广告超出今日上限" (limitReached); the log line "请稍等，广告还在路上" is notReady.
 //
-// It also reads the log: "观看次数：" lines are rewarded views (with their device time and day),
+// It also reads the log: "观看次数：" lines are rewarded views (with their device time and day;
+// each is written to `progress` as "operator-bot: rewarded view N at yyyy-MM-dd HH:mm:ss" at
+// the next look, once the frame that counted it, and so the saved count, is complete),
 // "webRequest:json= " reports sent, "webRequest Received: " reports accepted,
 // "webRequest Error: " reports failed; every ad view that opens is a view.
 // Main thread only; the log sink is registered while the operator lives.
@@ -24,6 +26,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -68,6 +72,7 @@ class SimulatedOperator final : public Engine::LogSink {
     void CountView();
     void Press();
     void OnRewardedLine();
+    void ReportProgress();
 
     double retrySeconds_;
     double reactionSeconds_;
@@ -84,4 +89,5 @@ class SimulatedOperator final : public Engine::LogSink {
     Engine::DeviceClock::TimePoint lastPress_{};
     std::optional<Engine::DeviceClock::TimePoint> lastRewarded_;
     Engine::Ref<Standins::Mediation::AdView> lastView_;
+    std::vector<std::pair<std::int64_t, std::string>> unreported_;  // progress lines to write
 };
