@@ -46,8 +46,8 @@ Ref<GameObject> Box(const std::string& name, const Ref<GameObject>& parent, Vect
 // A plain filled rectangle at the strip's right edge, `right` units from it.
 void Icon(const std::string& name, const Ref<GameObject>& parent, float right, Vector2 size,
           float radius) {
-    Ref<GameObject> obj = Box(name, parent, {1, 0.5f}, {1, 0.5f},
-                              {-right - size.x, -size.y / 2}, {-right, size.y / 2});
+    Ref<GameObject> obj = Box(name, parent, {1, 0.5f}, {1, 0.5f}, {-right - size.x, -size.y / 2},
+                              {-right, size.y / 2});
     auto image = obj->AddComponent<Engine::Image>();
     image->color = Color{1, 1, 1, 1};
     image->cornerRadius = radius;
