@@ -163,7 +163,7 @@ TEST_F(OperatorRunTest, ADayOfOperationKeepsTheRulesAndTheServerHoldsEveryAccept
     const int limit = run["maxAdCount"];
     const double delay = run["delayTime"];
     EXPECT_EQ(limit, 100);
-    EXPECT_GT(run["rewarded"].get<int>(), 100);  // a full day reaches the limit
+    EXPECT_GE(run["rewarded"].get<int>(), limit);  // a day of the run reaches the limit
     EXPECT_LE(run["rewarded"].get<int>(), run["views"].get<int>());
     int sum = 0;
     std::string lastDay;
