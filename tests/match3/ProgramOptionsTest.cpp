@@ -30,7 +30,7 @@ TEST(ProgramOptions, DefaultsWithoutFlags) {
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_FALSE(o.autoplay.has_value());
-    EXPECT_EQ(o.package, "com.match3.game");
+    EXPECT_EQ(o.package, "com.example.match3.vip");
     EXPECT_DOUBLE_EQ(o.step, 1.0 / 60);
     EXPECT_TRUE(ProgramOptions::Parse({"--help"}).help);
 }

@@ -20,7 +20,7 @@ struct AutoplayOptions {
     // None: from entropy (the lines name the seed used).
     std::optional<std::uint64_t> seed;
     double step = 1.0 / 60.0;
-    std::string package = "com.match3.game";
+    std::string package = "com.example.match3.vip";
     std::filesystem::path assetDir;
     // The settings store file; none: a store that starts empty and stays in memory.
     std::optional<std::filesystem::path> storeFile;

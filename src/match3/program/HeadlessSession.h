@@ -18,7 +18,7 @@ class HeadlessSession {
         // None: seeded from entropy.
         std::optional<std::uint64_t> seed;
         double step = 1.0 / 60.0;
-        std::string package = "com.match3.game";
+        std::string package = "com.example.match3.vip";
         // The settings store file; none: the store starts empty and stays in memory.
         std::optional<std::filesystem::path> storeFile;
         std::filesystem::path assetDir;

@@ -91,7 +91,7 @@ std::string ProgramOptions::Usage() {
            "  --headless        run without a window, as fast as the CPU allows\n"
            "  --seed N          seed of the random source (default: from entropy)\n"
            "  --autoplay N      the bot plays N whole games; one JSON line per game on stdout\n"
-           "  --package ID      application package id (default com.match3.game)\n"
+           "  --package ID      application package id (default com.example.match3.vip)\n"
            "  --data-dir DIR    where the settings store lives (default: the user's data\n"
            "                    folder; with --autoplay and no --data-dir the store starts\n"
            "                    empty and stays in memory)\n"

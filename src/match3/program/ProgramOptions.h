@@ -4,7 +4,7 @@
 //   --headless            run without a window (the virtual clock, as fast as the CPU allows)
 //   --seed N              seed of the random source (default: from entropy)
 //   --autoplay N          play N whole games with the bot and print one JSON line per game
-//   --package ID          the application package id (default com.match3.game)
+//   --package ID          the application package id (default com.example.match3.vip)
 //   --data-dir DIR        where the settings store lives (default: the user's data folder;
 //                         with --autoplay and no --data-dir the store starts empty in memory)
 //   --frames N            stop after N frames
@@ -26,7 +26,7 @@ class OptionsError : public std::runtime_error {
 };
 
 struct ProgramOptions {
-    static constexpr const char* kDefaultPackage = "com.match3.game";
+    static constexpr const char* kDefaultPackage = "com.example.match3.vip";
 
     bool headless = false;
     std::optional<std::uint64_t> seed;
