@@ -42,6 +42,36 @@ SDL_Surface* Stretched(SDL_Surface* src, int w, int h) {
     return nullptr;
 }
 
+// True when every pixel of `s` is fully opaque (a texture made from it needs no blending).
+bool Opaque(const SDL_Surface* s) {
+    const Uint32 amask = s->format->Amask;
+    if (amask == 0) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) return false;
+    }
+    return true;
+}
+
+// Makes a texture of `s`, blended unless the picture is opaque, scaled smoothly. The pixels are
+// given in the renderers' own order (ARGB), so that no copy has to reorder them.
+CachedTexture TextureOf(SDL_Renderer* renderer, SDL_Surface* s) {
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return {};
+    CachedTexture t{SDL_CreateTextureFromSurface(renderer, argb), argb->w, argb->h};
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture, Opaque(argb) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    return t;
+}
+
 }  // namespace
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool bakeTints)
@@ -140,9 +170,8 @@ PictureDraw PictureCache::Tinted(const std::string& exact, Source& source, int w
                 row[x] = (pa << 24) | (pr << 16) | (pg << 8) | pb;
             }
         }
-        CachedTexture made{SDL_CreateTextureFromSurface(renderer_, argb), argb->w, argb->h};
+        CachedTexture made = TextureOf(renderer_, argb);
         SDL_FreeSurface(argb);
-        if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
         return made;
     });
     if (!t.texture) return {Size(exact, source, w, h), tint};
@@ -181,12 +210,8 @@ SDL_Surface* PictureCache::Picture(Source& source, int width, int height) {
 CachedTexture PictureCache::Make(Source& source, int width, int height) {
     SDL_Surface* surface = Picture(source, width, height);
     if (!surface) return {};
-    CachedTexture t{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    CachedTexture t = TextureOf(renderer_, surface);
     SDL_FreeSurface(surface);
-    if (t.texture) {
-        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-    }
     return t;
 }
 

@@ -11,6 +11,7 @@
 // and a looping one soon draws from exact ones. Textures not drawn for a few seconds are
 // dropped. With the software renderer, a tint that comes again at the same size is baked into a
 // texture of its own, since a tinted copy costs several times a plain one there.
+// A picture without a transparent pixel is drawn without blending (a plain copy).
 // A picture that cannot be loaded is logged once and answers null from then on.
 
 #include <SDL.h>

@@ -96,10 +96,7 @@ bool SdlRuntime::Open() {
         return false;
     }
     if (!OpenWindow() || !OpenRenderer() || !OpenText()) return false;
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software);
+    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
     if (audio_) AudioDevice::Set(audio_);
@@ -128,10 +125,45 @@ bool SdlRuntime::OpenRenderer() {
     } else {
         renderer_ =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ && !RenderDriverAsked() && OnSoftwareRasteriser()) {
+            // OpenGL drawn by the CPU (no GPU, as under Xvfb) costs several times SDL's own
+            // software renderer for the same picture.
+            Log::Info("SdlRuntime: OpenGL is drawn by the CPU here; using the software renderer");
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) LogSdlError("cannot create a renderer");
-    return renderer_ != nullptr;
+    if (!renderer_) {
+        LogSdlError("cannot create a renderer");
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    return true;
+}
+
+bool SdlRuntime::RenderDriverAsked() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return driver && *driver;
+}
+
+bool SdlRuntime::OnSoftwareRasteriser() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+    const std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0) return false;
+    // The renderer has just made its GL context current on this thread.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return false;
+    const std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (gl.find(cpu) != std::string::npos) return true;
+    return false;
 }
 
 bool SdlRuntime::OpenText() {
@@ -148,7 +180,7 @@ bool SdlRuntime::OpenText() {
         Log::Error("SdlRuntime: no font for the UI's text: no such file: " + face.file.string());
         return false;
     }
-    text_ = std::make_unique<TextRenderer>(renderer_, face);
+    text_ = std::make_unique<TextRenderer>(renderer_, face, software_);
     return true;
 }
 
@@ -203,6 +235,9 @@ void SdlRuntime::UpdateView() {
     int winH = outH;
     if (window_ && !options_.offscreen) SDL_GetWindowSize(window_, &winW, &winH);
     if (outW <= 0 || outH <= 0 || winW <= 0 || winH <= 0) return;  // minimised to nothing
+    if ((outW != outW_ || outH != outH_) && painter_) painter_->Invalidate();
+    outW_ = outW;
+    outH_ = outH;
     view_.Fit(outW, outH, options_.width, options_.height);
     Screen::SetSize(view_.width(), view_.height());
     input_->SetMapping(view_, static_cast<float>(outW) / static_cast<float>(winW),
@@ -230,6 +265,11 @@ bool SdlRuntime::Dispatch(const SDL_Event* first) {
 }
 
 void SdlRuntime::Handle(const SDL_Event& e, SdlInputOutcome& outcome) {
+    if (e.type == SDL_WINDOWEVENT && painter_ &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+         e.window.event == SDL_WINDOWEVENT_RESTORED ||
+         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        painter_->Invalidate();  // the window's content is to be drawn again
     // A UI listener's failure is logged, as a behaviour's is, and does not end the run.
     try {
         input_->Handle(e, *layout_, outcome);
@@ -279,12 +319,19 @@ void SdlRuntime::Present(Player& player) {
     field.composition = input_->composition();
     field.caretVisible = std::fmod(Time::realtimeAsDouble(), kCaretPeriod) < kCaretPeriod / 2;
     UiDrawer(*painter_, *pictures_, *text_).Draw(*layout_, field);
-    painter_->End();
+    // The picture is read back from the renderer: it must be there, not just on the screen.
+    if (shotPending_ && !target_) painter_->Invalidate();
+    const bool painted = painter_->End();
+    if (painted)
+        ++stats_.picturesPainted;
+    else
+        ++stats_.picturesUnchanged;
     if (shotPending_) {
         shotPending_ = false;
         shotWritten_ = SaveScreenshot(options_.screenshotPath);
     }
-    SDL_RenderPresent(renderer_);
+    // An unchanged picture is not shown again: the window keeps showing it.
+    if (painted) SDL_RenderPresent(renderer_);
     text_->EndFrame();
     pictures_->EndFrame();
     if (stats_.firstFrameSeconds < 0)

@@ -8,7 +8,10 @@
 // drawing, then a sleep until the next frame is due (vsync is asked for, the timer caps the rate
 // where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
 // Screen reports the view's pixel size (the renderer's output, so high-DPI screens get sharp
-// drawing). Esc or closing the window ends the run, F11 toggles full screen.
+// drawing). Esc or closing the window ends the run, F11 toggles full screen. A picture that is
+// the same as the last one is not painted or shown again (see Painter). Where OpenGL is drawn
+// by the CPU (no GPU, as under Xvfb), SDL's software renderer is used instead, unless
+// SDL_RENDER_DRIVER names a renderer.
 //
 // Minimised, the app is in the background as a phone app would be: Application::isPaused is
 // true, no frame of the player runs (game and real time stand still), sound pauses, pointers are
@@ -47,10 +50,12 @@ class TextRenderer;
 class UiLayout;
 
 struct SdlStats {
-    double firstFrameSeconds = -1;  // from construction to the first picture shown
-    std::int64_t frames = 0;        // frames of the player run
-    std::int64_t idleTurns = 0;     // loop turns spent minimised
-    int spritesDrawn = 0;           // in the last picture
+    double firstFrameSeconds = -1;       // from construction to the first picture shown
+    std::int64_t frames = 0;             // frames of the player run
+    std::int64_t idleTurns = 0;          // loop turns spent minimised
+    int spritesDrawn = 0;                // in the last picture
+    std::int64_t picturesPainted = 0;    // frames whose picture was painted and shown
+    std::int64_t picturesUnchanged = 0;  // frames whose picture was the last one (not shown again)
 };
 
 class SdlRuntime final : public Backend {
@@ -94,6 +99,10 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool OpenWindow();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
+    // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
+    [[nodiscard]] static bool RenderDriverAsked();
+    // True when the renderer is OpenGL drawn by the CPU (llvmpipe and the like).
+    [[nodiscard]] bool OnSoftwareRasteriser() const;
     // Handles `first` (when given) and every pending event; false when the run should end.
     [[nodiscard]] bool Dispatch(const SDL_Event* first);
     // Handles one event; an exception from a UI listener is logged, not passed on.
@@ -122,6 +131,9 @@ class SdlRuntime final : public Backend {
     SdlStats stats_;
     std::int64_t createdAt_ = 0;  // steady clock ticks at construction
     bool sdlStarted_ = false;
+    bool software_ = false;  // SDL's software renderer draws
+    int outW_ = 0;           // the renderer's output size last seen
+    int outH_ = 0;
     bool minimised_ = false;
     bool shotPending_ = false;
     bool shotWritten_ = false;

@@ -1,6 +1,7 @@
 #include "engine/sdl/TextRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/log/Log.h"
@@ -18,11 +19,12 @@ std::size_t TextRenderer::KeyHash::operator()(const Key& k) const noexcept {
     mix(static_cast<std::size_t>(k.pixels));
     mix(static_cast<std::size_t>(k.wrap));
     mix(static_cast<std::size_t>(k.align) * 2 + (k.bold ? 1 : 0));
+    mix(static_cast<std::size_t>(k.rgb));
     return h;
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFace face)
-    : renderer_(renderer), face_(std::move(face)) {}
+TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFace face, bool bakeColours)
+    : renderer_(renderer), face_(std::move(face)), bakeColours_(bakeColours) {}
 
 TextRenderer::~TextRenderer() {
     texts_.Clear();
@@ -52,6 +54,18 @@ TextRenderer::Rendered TextRenderer::Get(const std::string& text, int pixels, bo
     return texts_.Get(key, [&] { return Render(key); });
 }
 
+TextDraw TextRenderer::Get(const std::string& text, int pixels, bool bold, int wrapWidth,
+                           TextAlign align, Color color) {
+    if (!bakeColours_) return {Get(text, pixels, bold, wrapWidth, align), color};
+    if (text.empty() || pixels <= 0) return {};
+    auto byte = [](float v) {
+        return static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    const Uint32 rgb = (byte(color.r) << 16) | (byte(color.g) << 8) | byte(color.b);
+    Key key{text, std::min(pixels, kMaxPixels), bold, std::max(wrapWidth, 0), align, rgb};
+    return {texts_.Get(key, [&] { return Render(key); }), Color{1, 1, 1, color.a}};
+}
+
 TextRenderer::Rendered TextRenderer::Render(const Key& key) {
     TTF_Font* font = Font(key.pixels, key.bold);
     if (!font) return {};
@@ -59,7 +73,10 @@ TextRenderer::Rendered TextRenderer::Render(const Key& key) {
                                   : key.align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
                                                                    : TTF_WRAPPED_ALIGN_RIGHT);
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-        font, key.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(key.wrap));
+        font, key.text.c_str(),
+        SDL_Color{static_cast<Uint8>(key.rgb >> 16), static_cast<Uint8>((key.rgb >> 8) & 0xFF),
+                  static_cast<Uint8>(key.rgb & 0xFF), 255},
+        static_cast<Uint32>(key.wrap));
     if (!surface) return {};
     Rendered r{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);

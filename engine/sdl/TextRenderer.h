@@ -1,6 +1,8 @@
 #pragma once
 // Text pictures with SDL_ttf: white text on transparent, tinted when drawn, so a colour or
-// opacity change (a fade) reuses the same texture.
+// opacity change (a fade) reuses the same texture. With `bakeColours` (worth it with the
+// software renderer only, where a colour-modulated copy costs several plain ones) a text asked
+// for in a colour is rendered in that colour and drawn with only its opacity.
 //
 // Fonts are opened per pixel size and weight. Rendered texts are kept by (text, size, weight,
 // wrap width, alignment) and dropped when they have not been drawn for a few seconds' worth of
@@ -14,6 +16,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/core/Math.h"
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/TextureCache.h"
 
@@ -21,11 +24,17 @@ namespace Engine {
 
 enum class TextAlign { Left, Center, Right };
 
+// A text texture and the tint to draw it with.
+struct TextDraw {
+    CachedTexture rendered;
+    Color tint;
+};
+
 class TextRenderer {
   public:
     using Rendered = CachedTexture;
 
-    TextRenderer(SDL_Renderer* renderer, FontFace face);
+    TextRenderer(SDL_Renderer* renderer, FontFace face, bool bakeColours = false);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -34,6 +43,9 @@ class TextRenderer {
     // lines aligned by `align`. An empty text, or one that cannot be rendered, has no texture.
     [[nodiscard]] Rendered Get(const std::string& text, int pixels, bool bold, int wrapWidth,
                                TextAlign align);
+    // The same, to be drawn in `color`: the texture and the tint that gives that colour.
+    [[nodiscard]] TextDraw Get(const std::string& text, int pixels, bool bold, int wrapWidth,
+                               TextAlign align, Color color);
     // The width of `text` on one line at `pixels` size.
     [[nodiscard]] int Measure(const std::string& text, int pixels, bool bold);
     // Ends a drawn frame: texts unused for a while are dropped.
@@ -47,6 +59,7 @@ class TextRenderer {
         bool bold;
         int wrap;
         TextAlign align;
+        Uint32 rgb = 0xFFFFFF;  // the colour the text is rendered in
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -60,6 +73,7 @@ class TextRenderer {
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     TextureCache<Key, KeyHash> texts_;
     bool fontFailed_ = false;
+    bool bakeColours_ = false;
 };
 
 }  // namespace Engine

@@ -11,6 +11,23 @@
 
 namespace Engine {
 
+// Every texture a cache makes is stamped with a serial number of its own (its SDL user data), so
+// that whoever remembers a texture from an earlier frame (the painter, comparing pictures) can
+// tell it from a later texture that got the same address.
+struct TextureSerial {
+    // Stamps `texture` with the next serial number.
+    static void Stamp(SDL_Texture* texture) noexcept {
+        SDL_SetTextureUserData(texture, reinterpret_cast<void*>(++last_));
+    }
+    // The serial number of `texture`; 0 for a texture no cache made.
+    [[nodiscard]] static std::uintptr_t Of(SDL_Texture* texture) noexcept {
+        return reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture));
+    }
+
+  private:
+    static inline std::uintptr_t last_ = 0;
+};
+
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -29,7 +46,11 @@ class TextureCache {
     template <class Make>
     CachedTexture Get(const Key& key, Make&& make) {
         auto it = entries_.find(key);
-        if (it == entries_.end()) it = entries_.emplace(key, Entry{make(), frame_}).first;
+        if (it == entries_.end()) {
+            CachedTexture made = make();
+            if (made.texture) TextureSerial::Stamp(made.texture);
+            it = entries_.emplace(key, Entry{made, frame_}).first;
+        }
         it->second.lastUsed = frame_;
         return it->second.value;
     }

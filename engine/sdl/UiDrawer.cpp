@@ -108,13 +108,13 @@ void UiDrawer::DrawText(const UiItem& item) {
     const Text& text = *item.text;
     int pixels = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * item.unitScale));
     int wrap = static_cast<int>(std::lround(item.rect.width / item.lookScale));
-    auto r =
-        text_.Get(text.text(), pixels, text.bold, std::max(wrap, 1), Horizontal(text.alignment));
+    TextDraw d = text_.Get(text.text(), pixels, text.bold, std::max(wrap, 1),
+                           Horizontal(text.alignment), WithAlpha(text.color, item.alpha));
+    const CachedTexture& r = d.rendered;
     if (!r.texture) return;
     float w = static_cast<float>(r.width) * item.lookScale;
     float h = static_cast<float>(r.height) * item.lookScale;
-    painter_.DrawTexture(r.texture, Align(item.rect, w, h, text.alignment),
-                         WithAlpha(text.color, item.alpha));
+    painter_.DrawTexture(r.texture, Align(item.rect, w, h, text.alignment), d.tint);
 }
 
 void UiDrawer::DrawField(const UiItem& item, const FieldState& state) {
@@ -131,13 +131,14 @@ void UiDrawer::DrawField(const UiItem& item, const FieldState& state) {
     const int pixels = static_cast<int>(std::lround(static_cast<float>(size) * item.unitScale));
     std::string shown = field.text() + (focused ? state.composition : std::string());
 
-    auto r = text_.Get(shown, pixels, bold, 0, TextAlign::Left);
+    TextDraw d = text_.Get(shown, pixels, bold, 0, TextAlign::Left, color);
+    const CachedTexture& r = d.rendered;
     float w = static_cast<float>(r.width) * item.lookScale;
     float h = static_cast<float>(r.texture ? r.height : pixels) * item.lookScale;
     Rect place = Align(inner, w, h, anchor);
     if (w > inner.width) place.x = inner.x + inner.width - w;  // keep the end (the caret) in view
     painter_.Clip(&inner);
-    if (r.texture) painter_.DrawTexture(r.texture, place, color);
+    if (r.texture) painter_.DrawTexture(r.texture, place, d.tint);
     if (focused && !state.composition.empty()) {
         float cw =
             static_cast<float>(text_.Measure(state.composition, pixels, bold)) * item.lookScale;

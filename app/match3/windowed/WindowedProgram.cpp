@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <stdexcept>
 
 #include "app/match3/windowed/WindowedAutoplay.h"
 #include "app/match3/windowed/WindowedSession.h"
+#include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/random/Random.h"
 #include "engine/sdl/SdlRuntime.h"
@@ -83,6 +85,19 @@ void PrepareWindow(const ProgramOptions& options, bool demo, Engine::SdlOptions&
     window.isAndroid = !demo;
 }
 
+// One line about the run, for comparing start-up and drawing costs.
+void LogStats(const Engine::SdlStats& stats) {
+    if (stats.frames == 0) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "match3: %lld frames, %lld pictures painted, %lld unchanged; first frame "
+                  "shown %.1f ms after start",
+                  static_cast<long long>(stats.frames),
+                  static_cast<long long>(stats.picturesPainted),
+                  static_cast<long long>(stats.picturesUnchanged), stats.firstFrameSeconds * 1000);
+    Engine::Log::Info(line);
+}
+
 }  // namespace
 
 void WindowedProgram::TakeOptions(std::vector<std::string>& args, Engine::SdlOptions& window) {
@@ -134,6 +149,7 @@ int WindowedProgram::Run(const ProgramOptions& options, Engine::SdlOptions windo
         bot = std::make_unique<WindowedAutoplay>(runtime.player(), *options.autoplay,
                                                  Engine::Random::CurrentSeed(), out);
     const int status = runtime.Run({});
+    LogStats(runtime.stats());
     session.reset();
     if (bot && !bot->error().empty()) {
         err << "match3: bad scene data: " << bot->error() << '\n';
