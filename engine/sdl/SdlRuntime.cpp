@@ -123,8 +123,11 @@ bool SdlRuntime::OpenRenderer() {
                                                  SDL_PIXELFORMAT_ARGB8888);
         if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
     } else {
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // Without a GPU device, OpenGL would be drawn by the CPU: not even loaded then.
+        const bool tryGpu = RenderDriverAsked() || HasGpuDevice();
+        if (tryGpu)
+            renderer_ = SDL_CreateRenderer(window_, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (renderer_ && !RenderDriverAsked() && OnSoftwareRasteriser()) {
             // OpenGL drawn by the CPU (no GPU, as under Xvfb) costs several times SDL's own
             // software renderer for the same picture.
@@ -132,7 +135,12 @@ bool SdlRuntime::OpenRenderer() {
             SDL_DestroyRenderer(renderer_);
             renderer_ = nullptr;
         }
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            // The software renderer's picture goes to the window through the system's shared
+            // memory, not through an OpenGL texture (which the CPU would draw again here).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (!renderer_) {
         LogSdlError("cannot create a renderer");
@@ -141,12 +149,28 @@ bool SdlRuntime::OpenRenderer() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Log::Info(std::string("SdlRuntime: video ") + SDL_GetCurrentVideoDriver() + ", renderer " +
+              (info.name ? info.name : "?"));
     return true;
 }
 
 bool SdlRuntime::RenderDriverAsked() {
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     return driver && *driver;
+}
+
+bool SdlRuntime::HasGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
 }
 
 bool SdlRuntime::OnSoftwareRasteriser() const {

@@ -9,9 +9,9 @@
 // where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
 // Screen reports the view's pixel size (the renderer's output, so high-DPI screens get sharp
 // drawing). Esc or closing the window ends the run, F11 toggles full screen. A picture that is
-// the same as the last one is not painted or shown again (see Painter). Where OpenGL is drawn
-// by the CPU (no GPU, as under Xvfb), SDL's software renderer is used instead, unless
-// SDL_RENDER_DRIVER names a renderer.
+// the same as the last one is not painted or shown again (see Painter). Where OpenGL would be
+// drawn by the CPU (no GPU device, or a CPU rasteriser such as llvmpipe, as under Xvfb), SDL's
+// software renderer is used instead, unless SDL_RENDER_DRIVER names a renderer.
 //
 // Minimised, the app is in the background as a phone app would be: Application::isPaused is
 // true, no frame of the player runs (game and real time stand still), sound pauses, pointers are
@@ -101,6 +101,8 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool OpenText();
     // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
     [[nodiscard]] static bool RenderDriverAsked();
+    // False when the machine shows no GPU device (Linux: no /dev/dri node, no NVIDIA device).
+    [[nodiscard]] static bool HasGpuDevice();
     // True when the renderer is OpenGL drawn by the CPU (llvmpipe and the like).
     [[nodiscard]] bool OnSoftwareRasteriser() const;
     // Handles `first` (when given) and every pending event; false when the run should end.
