@@ -10,9 +10,19 @@
 #include "src/services/SaveTime.h"
 #include "src/services/ServiceSettings.h"
 #include "src/shell/ShellScenes.h"
+#include "src/standins/SimulatedAndroid.h"
+#include "src/standins/SimulatedOaidLibrary.h"
+#include "src/standins/ToastOverlay.h"
+#include "src/standins/ToastView.h"
 #include "src/standins/mediation/MediationSdk.h"
 
 namespace {
+
+// The device profile of the settings last applied (the device-identifier library answers from it).
+nlohmann::json& DeviceProfileSetting() {
+    static nlohmann::json profile = nlohmann::json::object();
+    return profile;
+}
 
 // The ad configuration asset, registered once under its name.
 void RegisterAdSlots(const std::filesystem::path& file) {
@@ -52,4 +62,18 @@ void AdShell::Apply(const ServiceSettings& settings) {
     if (settings.deviceName) Engine::Application::SetDeviceName(*settings.deviceName);
     if (settings.deviceUniqueId)
         Engine::Application::SetDeviceUniqueIdentifier(*settings.deviceUniqueId);
+    DeviceProfileSetting() = settings.deviceProfile;
+}
+
+void AdShell::InstallPhone(Engine::Player& player) {
+    if (!Engine::Application::isAndroid()) return;
+    Standins::SimulatedAndroid& android = Standins::SimulatedAndroid::Install();
+    std::string problem;
+    if (!Standins::SimulatedOaidLibrary::InstallForDevice(
+            android, Engine::Application::deviceUniqueIdentifier(), DeviceProfileSetting(),
+            &problem)) {
+        Engine::Log::Error("device profile: " + problem + "; the device identifiers stay empty");
+    }
+    Standins::ToastOverlay::Instance().DriveFrom(player);
+    (void)Standins::ToastView::Create(Standins::ToastOverlay::Instance());
 }

@@ -13,6 +13,10 @@
 
 struct ServiceSettings;
 
+namespace Engine {
+class Player;
+}
+
 class AdShell {
   public:
     AdShell() = delete;
@@ -25,4 +29,9 @@ class AdShell {
     [[nodiscard]] static std::optional<std::string> ConfigureServices();
     // Hands `settings` on.
     static void Apply(const ServiceSettings& settings);
+    // Where the program plays the phone (Application::isAndroid): installs the simulated
+    // Android (the Java bridge with its toast), the device-identifier library for this device
+    // with the settings' device profile, and the toast view over the window, driven by `player`.
+    // Elsewhere toasts are only logged and nothing is installed. Call once the runtime exists.
+    static void InstallPhone(Engine::Player& player);
 };
