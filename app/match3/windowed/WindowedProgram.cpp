@@ -90,11 +90,12 @@ void LogStats(const Engine::SdlStats& stats) {
     if (stats.frames == 0) return;
     char line[200];
     std::snprintf(line, sizeof line,
-                  "match3: %lld frames, %lld pictures painted, %lld unchanged; first frame "
-                  "shown %.1f ms after start",
+                  "match3: %lld frames, %lld pictures painted, %lld unchanged, %lld turns "
+                  "minimised; first frame shown %.1f ms after start",
                   static_cast<long long>(stats.frames),
                   static_cast<long long>(stats.picturesPainted),
-                  static_cast<long long>(stats.picturesUnchanged), stats.firstFrameSeconds * 1000);
+                  static_cast<long long>(stats.picturesUnchanged),
+                  static_cast<long long>(stats.idleTurns), stats.firstFrameSeconds * 1000);
     Engine::Log::Info(line);
 }
 

@@ -4,12 +4,25 @@
 #include "engine/core/Player.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
+#include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
+#include "src/match3/HintController.h"
+#include "src/match3/TouchController.h"
 #include "src/match3/scenes/Match3Scenes.h"
 #include "src/shell/AdShell.h"
 #include "src/shell/ShellScenes.h"
 
 namespace {
+
+// The game's process-wide state back to how a fresh process starts (as the headless session
+// does), so that a session after another one in the same process starts the same.
+void ResetGameState() {
+    GameController::state = GameState::Menu;
+    TouchController::cancel = false;
+    TouchController::touchPosition = {};
+    BoardController::updatingBoard = false;
+    HintController::paused = false;
+}
 
 // Opens the store file, or empties the in-memory store of this run (the best score starts at 0).
 bool OpenStore(const std::optional<std::filesystem::path>& file) {
@@ -37,6 +50,7 @@ void RegisterScenes(const WindowedSession::Settings& settings) {
 
 WindowedSession::WindowedSession(Engine::Player& player, const Settings& settings)
     : player_(player) {
+    ResetGameState();
     Engine::Application::SetIdentifier(settings.package);
     Engine::Application::SetProductName("Match3");
     ownsStore_ = OpenStore(settings.storeFile);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the windowed game beside tools/sdl-probe (a bare SDL window opened the same way):
+#   1. start-up to the first frame shown, under Xvfb, with SDL_RENDER_DRIVER=software and with
+#      the default renderer (median of RUNS runs each, the probe's and the game's own figures);
+#   2. resident memory after a minute of the demo (--autoplay) in the window, and the probe's;
+#   3. CPU per frame off-screen: the busy demo, and the home screen left alone;
+#   4. CPU share in the window under Xvfb: the home screen animating, and minimised (needs twm
+#      and xdotool to minimise the window; skipped without them).
+# Usage: tools/game-figures/measure.sh BUILD_DIR   (a release build with match3 and sdl-probe)
+set -euo pipefail
+build=${1:?usage: measure.sh BUILD_DIR}
+game=$build/app/match3
+probe=$build/tools/sdl-probe/sdl-probe
+runs=${RUNS:-7}
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+cpu_ticks() { awk '{print $14+$15}' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+share() { echo "scale=2; 100*($2-$1)/$(getconf CLK_TCK)/($4-$3)" | bc; }
+
+Xvfb :77 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+sleep 1
+export DISPLAY=:77
+
+echo "== first frame under Xvfb (median of $runs, ms)"
+for driver in software default; do
+    env=(); [[ $driver == software ]] && env=(SDL_RENDER_DRIVER=software)
+    p=$(for _ in $(seq "$runs"); do env "${env[@]}" "$probe" | sed -n 's/.*first frame \([0-9.]*\) ms/\1/p'; done | median)
+    g=$(for _ in $(seq "$runs"); do env "${env[@]}" "$game" --frames 1 --data-dir "$work/first" 2>&1 |
+        sed -n 's/.*first frame shown \([0-9.]*\) ms.*/\1/p'; done | median)
+    echo "$driver renderer: probe $p, game $g"
+done
+
+echo "== resident memory (kB)"
+/usr/bin/time -f "%M" "$probe" >/dev/null 2>"$work/probe.rss"
+echo "probe: $(tail -1 "$work/probe.rss")"
+/usr/bin/time -f "%M %U %S" "$game" --autoplay 100 --seed 7 --frames 3600 >/dev/null 2>"$work/game.rss"
+read -r rss user sys < <(tail -1 "$work/game.rss")
+echo "game after a minute of the demo in the window: $rss (cpu $(echo "$user+$sys" | bc) s over 60 s)"
+
+echo "== CPU per frame off-screen (ms)"
+offscreen() { SDL_VIDEODRIVER=offscreen /usr/bin/time -f "%U %S" "$game" --offscreen "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1+$2}'; }
+base=$(offscreen --autoplay 1 --seed 7 --frames 1)
+busy=$(offscreen --autoplay 1 --seed 7 --frames 3000)
+echo "busy demo: $(echo "scale=3; 1000*($busy-$base)/2999" | bc)"
+reach=$(offscreen --seed 7 --frames 7800 --data-dir "$work/off")
+stay=$(offscreen --seed 7 --frames 11400 --data-dir "$work/off2")
+echo "home screen (frames 7800..11400 of a game left alone): $(echo "scale=3; 1000*($stay-$reach)/3600" | bc)"
+
+echo "== CPU share in the window (%)"
+"$game" --data-dir "$work/home" >/dev/null 2>&1 &
+pid=$!
+sleep 130  # the game left alone ends after its 120 s; then the home screen animates
+t1=$(cpu_ticks $pid); s1=$(now); sleep 30; t2=$(cpu_ticks $pid); s2=$(now)
+echo "home screen animating: $(share "$t1" "$t2" "$s1" "$s2")"
+if command -v twm >/dev/null && command -v xdotool >/dev/null; then
+    twm >/dev/null 2>&1 &
+    sleep 1
+    xdotool windowminimize "$(xdotool search --name "Match 3" | head -1)"
+    sleep 3
+    t1=$(cpu_ticks $pid); s1=$(now); sleep 20; t2=$(cpu_ticks $pid); s2=$(now)
+    echo "minimised: $(share "$t1" "$t2" "$s1" "$s2")"
+else
+    echo "minimised: skipped (needs twm and xdotool)"
+fi
+kill $pid
