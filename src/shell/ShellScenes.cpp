@@ -145,8 +145,15 @@ void ShellScenes::AttachStartSdk(Engine::Scene& scene) {
     std::shared_ptr<Engine::GameObject> root = scene.FindRoot(kStartSdkRoot);
     if (!root) return;
     Engine::Ref<Engine::GameObject> placeholder = root->Find(kStartSdkPlaceholder);
-    if (placeholder && !placeholder->GetComponent<StartSdk>())
-        placeholder->AddComponent<StartSdk>();
+    if (!placeholder || placeholder->GetComponent<StartSdk>()) return;
+    Engine::Ref<StartSdk> startSdk = placeholder->AddComponent<StartSdk>();
+    // After the game's own start (a data listener, so it runs first): a game started from the
+    // home screen plays without the operator panel over the board.
+    Engine::Ref<Engine::GameObject> play = root->Find(kPlayButton);
+    if (auto button = play ? play->GetComponent<Engine::Button>() : Engine::Ref<Engine::Button>())
+        button->onClick.AddListener([startSdk] {
+            if (startSdk) startSdk->StartGame();
+        });
 }
 
 void ShellScenes::WrapGameScenes(const std::filesystem::path& assetDir) {

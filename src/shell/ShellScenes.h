@@ -37,4 +37,6 @@ class ShellScenes {
 
     static constexpr const char* kStartSdkRoot = "Canvas";
     static constexpr const char* kStartSdkPlaceholder = "MainScreen/StartSdk";
+    // The home screen's start control: besides starting a game it hides the operator panel.
+    static constexpr const char* kPlayButton = "MainScreen/PlayButton";
 };

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/UiElements.h"
 #include "src/ads/AdManager.h"
 #include "src/ads/GroMoreAds.h"
 #include "src/ads/SimpleSdkManager.h"
@@ -98,6 +99,19 @@ TEST_F(AdSceneTest, TheHomeScreensPlaceholderCarriesStartSdk) {
     EXPECT_TRUE(placeholder->GetComponent<StartSdk>());
     EXPECT_TRUE(AdSeam::VipMode());
     EXPECT_EQ(AdSeam::VipPanelObject(), VipPanel::instance()->gameObject());
+}
+
+TEST_F(AdSceneTest, AGameStartedFromTheHomeScreenPlaysWithoutThePanel) {
+    Engine::Scene* game = nullptr;
+    for (Engine::Scene* scene : Engine::Player::Current().loadedScenes())
+        if (scene->name() == "GameScene") game = scene;
+    ASSERT_NE(game, nullptr);
+    auto play = game->FindRoot("Canvas")->Find("MainScreen/PlayButton");
+    ASSERT_TRUE(play);
+    auto panel = VipPanel::instance()->gameObject();
+    panel->SetActive(true);  // as on the home screen after a game over
+    play->GetComponent<Engine::Button>()->Click();
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 TEST_F(AdSceneTest, TheGamesExtraTimeButtonReachesTheRewardAdLoop) {
