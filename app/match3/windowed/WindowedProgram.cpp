@@ -17,6 +17,7 @@
 #include "src/match3/GameData.h"
 #include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/standins/mediation/MediationSdk.h"
 #include "src/standins/mediation/SimulationConfig.h"
 
 namespace {
@@ -145,6 +146,11 @@ int WindowedProgram::Run(const ProgramOptions& options, Engine::SdlOptions windo
     std::unique_ptr<WindowedSession> session =
         MakeSession(runtime.player(), SessionSettings(options, demo), err);
     if (!session) return kBadData;
+    if (!demo) {
+        // The person at the window watches, skips and closes the ads, and sees the toasts.
+        Standins::Mediation::MediationSdk::SetViewer(nullptr);
+        AdShell::InstallPhone(runtime.player());
+    }
     std::unique_ptr<WindowedAutoplay> bot;
     if (demo)
         bot = std::make_unique<WindowedAutoplay>(runtime.player(), *options.autoplay,
