@@ -127,7 +127,7 @@ PictureDraw PictureCache::Get(const std::string& file, float width, float height
 
 bool PictureCache::SeenBefore(const std::string& key) {
     auto [seen, first] = seen_.try_emplace(key, frame_);
-    const bool before = !first && seen->second != frame_;
+    const bool before = !first && seen->second == frame_ - 1;
     seen->second = frame_;
     return before;
 }

@@ -5,12 +5,14 @@
 // ".svg" then ".png" are tried. Pictures are drawn from textures made at exactly the pixel size
 // they are drawn at (an SVG rasterised at that size, any other format scaled once), because
 // copying a texture at its own size is many times cheaper than scaling it on every frame in the
-// software renderer, and sharper everywhere. A size seen for the first time is drawn scaled from
-// a stand-in (the SVG at the next of a few size steps, or the raster picture itself); the exact
-// texture is made when that size comes again, so a one-off scaling animation makes no textures
-// and a looping one soon draws from exact ones. Textures not drawn for a few seconds are
-// dropped. With the software renderer, a tint that comes again at the same size is baked into a
-// texture of its own, since a tinted copy costs several times a plain one there.
+// software renderer, and sharper everywhere. A size not drawn in the frame before is drawn
+// scaled from a stand-in (the SVG at the next of a few size steps, or the raster picture
+// itself); the exact texture is made when a size is drawn in two frames running, so a sprite
+// that stands still gets one and a scaling animation (whose size changes every frame) makes
+// none: rasterising an SVG costs far more than a few scaled copies. Textures not drawn for a
+// few seconds are dropped. With the software renderer, a tint drawn at the same size in two
+// frames running is baked into a texture of its own, since a tinted copy costs several times a
+// plain one there.
 // A picture without a transparent pixel is drawn without blending (a plain copy).
 // A picture that cannot be loaded is logged once and answers null from then on.
 
@@ -64,7 +66,7 @@ class PictureCache {
     [[nodiscard]] SDL_Texture* Size(const std::string& file, Source& source, int w, int h);
     [[nodiscard]] PictureDraw Tinted(const std::string& exact, Source& source, int w, int h,
                                      Color tint);
-    // True when `key` was asked for in an earlier frame too (and notes this frame's ask).
+    // True when `key` was asked for in the frame before too (and notes this frame's ask).
     [[nodiscard]] bool SeenBefore(const std::string& key);
     void Fail(const std::string& file, const std::string& why);
 

@@ -166,6 +166,25 @@ TEST(PictureCacheBlending, AnOpaquePictureIsCopiedWithoutBlending) {
     EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
 }
 
+TEST(PictureCacheAnimation, AGrowingSpriteIsDrawnFromStandInsAndAStillOneFromAnExactTexture) {
+    SdlTest::ScratchDir dir;
+    dir.Write("gem.svg", SdlTest::SquareSvg("#ff8800"));
+    Canvas canvas;
+    PictureCache cache(canvas.renderer(), dir.path(), false);
+    for (int frame = 0; frame < 40; ++frame) {  // a pop-in: a new size every frame
+        (void)cache.Get("gem.svg", static_cast<float>(20 + frame), static_cast<float>(20 + frame),
+                        {});
+        cache.EndFrame();
+    }
+    EXPECT_LE(cache.textureCount(), 8u) << "the size steps between 20 and 64 pixels, not 40 sizes";
+    int w = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        SDL_QueryTexture(cache.Get("gem.svg", 33, 33, {}).texture, nullptr, nullptr, &w, nullptr);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(w, 33) << "still for two frames: drawn from a texture of its size";
+}
+
 TEST(TextColours, ATextRenderedInItsColourDrawsAsTheWhiteTextTinted) {
     std::string why;
     auto face = FontLocator::FindChineseFont(why);
