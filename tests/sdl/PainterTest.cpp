@@ -198,7 +198,7 @@ TEST(TextColours, ATextRenderedInItsColourDrawsAsTheWhiteTextTinted) {
         TextRenderer text(canvas.renderer(), *face, bake);
         Painter painter(canvas.renderer());
         painter.Begin(WholeView(), {0, 0, 0, 1});
-        TextDraw d = text.Get("■", 90, false, 0, TextAlign::Left, colour);
+        TextDraw d = text.Get("\u25a0", 90, false, 0, TextAlign::Left, colour);  // a block
         ASSERT_NE(d.rendered.texture, nullptr);
         baked[bake ? 1 : 0] = d.tint == Color{1, 1, 1, 1};
         painter.DrawTexture(
