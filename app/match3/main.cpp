@@ -1,9 +1,12 @@
 // The match3 program: reads the command line, then runs the game on a runtime.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefsStore.h"
 #include "src/match3/program/HeadlessProgram.h"
 #include "src/match3/program/ProgramOptions.h"
 #include "src/shell/OperatorBot.h"
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
         std::cout << WindowedProgram::Usage();
 #endif
         return 0;
+    }
+    // The log also goes to a file beside the settings store (not for the bot's games without a
+    // data folder, which leave the player's files alone).
+    if (!options.autoplay || options.dataDir) {
+        const std::filesystem::path store = Engine::PrefsStore::DefaultPath(
+            options.package, options.dataDir.value_or(std::filesystem::path{}));
+        Engine::Log::OpenFile(store.parent_path() / "match3.log");
     }
     if (operatorBotHours) return OperatorBot::Run(options, *operatorBotHours, std::cout, std::cerr);
     // Headless runs other than the autoplay bot run the whole application with its ad shell.
