@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     if (!options.assetDir) options.assetDir = MATCH3_ASSET_DIR;
 #endif
     if (options.help) {
-        std::cout << ProgramOptions::Usage();
+        std::cout << ProgramOptions::Usage()
+                  << "  --operator-bot HOURS  with --headless: the ad shell for HOURS of virtual\n"
+                     "                    time with a simulated operator; one JSON summary line\n";
 #ifdef MATCH3_HAVE_SDL
         std::cout << WindowedProgram::Usage();
 #endif
