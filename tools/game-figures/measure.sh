@@ -47,13 +47,16 @@ base=$(offscreen --autoplay 1 --seed 7 --frames 1)
 busy=$(offscreen --autoplay 1 --seed 7 --frames 3000)
 echo "busy demo: $(echo "scale=3; 1000*($busy-$base)/2999" | bc)"
 reach=$(offscreen --seed 7 --frames 7800 --data-dir "$work/off")
-stay=$(offscreen --seed 7 --frames 11400 --data-dir "$work/off2")
-echo "home screen (frames 7800..11400 of a game left alone): $(echo "scale=3; 1000*($stay-$reach)/3600" | bc)"
+stay=$(offscreen --seed 7 --frames 25800 --data-dir "$work/off2")
+echo "home screen (frames 7800..25800 of a game left alone): $(echo "scale=3; 1000*($stay-$reach)/18000" | bc)"
 
 echo "== CPU share in the window (%)"
-"$game" --data-dir "$work/home" >/dev/null 2>&1 &
+"$game" --data-dir "$work/home" >"$work/home.log" 2>&1 &
 pid=$!
 sleep 130  # the game left alone ends after its 120 s; then the home screen animates
+if ! kill -0 $pid 2>/dev/null; then
+    echo "the game ended early:"; tail -5 "$work/home.log"; exit 1
+fi
 t1=$(cpu_ticks $pid); s1=$(now); sleep 30; t2=$(cpu_ticks $pid); s2=$(now)
 echo "home screen animating: $(share "$t1" "$t2" "$s1" "$s2")"
 if command -v twm >/dev/null && command -v xdotool >/dev/null; then
