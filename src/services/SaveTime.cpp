@@ -1,4 +1,5 @@
 #include "src/services/SaveTime.h"
+#include "src/services/LogText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,21 +109,6 @@ std::int64_t LocalToUnixSeconds(const LocalDateTime& t) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-// A log-safe rendering of stored text: control and non-ASCII bytes as \xNN.
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 void SaveFrom(TimePoint base, float secondsToAdd) {
     if (!std::isfinite(secondsToAdd) || std::fabs(secondsToAdd) > kLongestOffsetSeconds) {
         Engine::Log::Error("SaveTime: refused to save a waiting period of " +
@@ -141,7 +127,7 @@ float LoadAgainst(TimePoint now) {
     if (text.empty()) return 0.0f;
     std::optional<LocalDateTime> saved = ParseSavedText(text);
     if (!saved) {
-        Engine::Log::Error("SaveTime: \"SavedTime\" holds \"" + Escaped(text) +
+        Engine::Log::Error("SaveTime: \"SavedTime\" holds \"" + LogText::Escaped(text) +
                            "\", which is not a time in yyyyMMddHHmmss");
         return 0.0f;
     }

@@ -1,4 +1,5 @@
 #include "src/services/ServiceSettings.h"
+#include "src/services/LogText.h"
 
 #include <sys/stat.h>
 
@@ -88,21 +89,6 @@ std::string_view TypeName(Kind kind) {
     return "?";
 }
 
-// Bytes outside printable ASCII as \xNN, so echoed values cannot forge log lines.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 bool IsVisibleAscii(char c) {
     return c > 0x20 && c < 0x7F;
 }
@@ -170,7 +156,7 @@ Problem CheckServerList(const json& list) {
         std::string entry = list[i].get<std::string>();
         std::string problem;
         if (!HostPort::Parse(entry, 123, &problem)) {
-            return where + " (\"" + Printable(entry) + "\"): " + problem;
+            return where + " (\"" + LogText::Escaped(entry) + "\"): " + problem;
         }
     }
     return std::nullopt;
@@ -339,7 +325,7 @@ std::string ApplyFile(const std::filesystem::path& file, json& values) {
     }
     if (!parsed.is_object()) return FileWhere(file) + ": the top level must be a JSON object";
     for (auto& [key, value] : parsed.items()) {
-        std::string where = FileWhere(file) + ": entry \"" + Printable(key) + "\": ";
+        std::string where = FileWhere(file) + ": entry \"" + LogText::Escaped(key) + "\": ";
         const Declaration* d = Find(key);
         if (d == nullptr) return where + "not a setting";
         if (Problem problem = Check(d->kind, value)) return where + *problem;
@@ -397,19 +383,19 @@ std::string ShowValue(const Declaration& d, const Settings& s) {
             const auto& field = s.*member;
             using Field = std::remove_cvref_t<decltype(field)>;
             if constexpr (std::is_same_v<Field, std::optional<std::string>>) {
-                return field ? "\"" + Printable(*field) + "\"" : "<platform's>";
+                return field ? "\"" + LogText::Escaped(*field) + "\"" : "<platform's>";
             } else if constexpr (std::is_same_v<Field, json>) {
                 std::string keys;
                 for (auto& [key, value] : field.items())
-                    keys += (keys.empty() ? "" : ",") + Printable(key);
+                    keys += (keys.empty() ? "" : ",") + LogText::Escaped(key);
                 return "{" + keys + "}";
             } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
                 std::string list;
                 for (const auto& entry : field)
-                    list += (list.empty() ? "" : ",") + Printable(entry);
+                    list += (list.empty() ? "" : ",") + LogText::Escaped(entry);
                 return "[" + list + "]";
             } else {
-                return "\"" + Printable(field) + "\"";
+                return "\"" + LogText::Escaped(field) + "\"";
             }
         },
         d.member);
