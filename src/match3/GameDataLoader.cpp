@@ -5,43 +5,16 @@
 #include <sstream>
 
 #include "src/match3/GameData.h"
+#include "src/utilities/JsonReader.h"
 
 using nlohmann::json;
 
 namespace {
 
 // Error texts name the file and the entry: "assets/data/gamedata.json: gems[2].type: ...".
-class Reader {
+class Reader : public Utilities::JsonReader<GameDataError> {
   public:
-    explicit Reader(std::string source) : source_(std::move(source)) {}
-
-    [[noreturn]] void Fail(const std::string& entry, const std::string& problem) const {
-        throw GameDataError(source_ + ": " + entry + ": " + problem);
-    }
-
-    // Rejects keys outside `allowed`, so a misspelt name never passes unnoticed.
-    void OnlyKeys(const json& object, const std::string& entry,
-                  std::initializer_list<const char*> allowed) const {
-        if (!object.is_object()) Fail(entry, "must be an object");
-        for (const auto& [key, value] : object.items()) {
-            bool known = false;
-            for (const char* name : allowed)
-                known = known || key == name;
-            if (!known) Fail(entry, "unknown key \"" + key + "\"");
-        }
-    }
-
-    [[nodiscard]] const json& Required(const json& object, const std::string& entry,
-                                       const char* key) const {
-        auto it = object.find(key);
-        if (it == object.end()) Fail(entry, std::string("missing \"") + key + "\"");
-        return *it;
-    }
-
-    [[nodiscard]] std::string String(const json& value, const std::string& entry) const {
-        if (!value.is_string()) Fail(entry, "must be a string");
-        return value.get<std::string>();
-    }
+    using JsonReader::JsonReader;
 
     [[nodiscard]] std::int32_t Int(const json& value, const std::string& entry) const {
         if (!value.is_number_integer()) Fail(entry, "must be an integer");
@@ -56,9 +29,6 @@ class Reader {
         if (!(v >= 0)) Fail(entry, "must not be negative");
         return static_cast<float>(v);
     }
-
-  private:
-    std::string source_;
 };
 
 GemData ReadGem(const Reader& r, const json& row, const std::string& entry) {

@@ -1,4 +1,5 @@
 #include "src/standins/mediation/SimulationConfig.h"
+#include "src/utilities/JsonReader.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -12,24 +13,9 @@ namespace Standins::Mediation {
 namespace {
 
 // Checked reads; every failure names the file and the entry.
-class Reader {
+class Reader : public Utilities::JsonReader<SimulationConfigError> {
   public:
-    explicit Reader(std::string source) : source_(std::move(source)) {}
-
-    [[noreturn]] void Fail(const std::string& entry, const std::string& problem) const {
-        throw SimulationConfigError(source_ + ": " + entry + ": " + problem);
-    }
-
-    void OnlyKeys(const json& object, const std::string& entry,
-                  std::initializer_list<const char*> allowed) const {
-        if (!object.is_object()) Fail(entry, "must be an object");
-        for (const auto& [key, value] : object.items()) {
-            bool known = false;
-            for (const char* name : allowed)
-                known = known || key == name;
-            if (!known) Fail(entry, "unknown key \"" + key + "\"");
-        }
-    }
+    using JsonReader::JsonReader;
 
     [[nodiscard]] double Number(const json& v, const std::string& entry) const {
         if (!v.is_number()) Fail(entry, "must be a number");
@@ -55,10 +41,6 @@ class Reader {
     [[nodiscard]] bool Bool(const json& v, const std::string& entry) const {
         if (!v.is_boolean()) Fail(entry, "must be true or false");
         return v.get<bool>();
-    }
-    [[nodiscard]] std::string String(const json& v, const std::string& entry) const {
-        if (!v.is_string()) Fail(entry, "must be a string");
-        return v.get<std::string>();
     }
     // [min, max] with min <= max; `seconds`: both are times.
     [[nodiscard]] Range Span(const json& v, const std::string& entry, bool seconds) const {
@@ -86,9 +68,6 @@ class Reader {
         if (v.contains("weight")) e.weight = Int(v["weight"], entry + ".weight", 1, 1000000);
         return e;
     }
-
-  private:
-    std::string source_;
 };
 
 void ReadStart(const Reader& r, const json& v, SimulationConfig::Start& s) {
