@@ -8,24 +8,6 @@
 #include "src/match3/autoplay/Autoplay.h"
 #include "src/match3/scenes/SceneDataError.h"
 
-namespace {
-
-Engine::Ref<Engine::Button> FindStartButton() {
-    const std::string path = Autoplay::kStartButtonPath;
-    const std::string root = path.substr(0, path.find('/'));
-    Engine::Scene* scene = Engine::Player::Current().activeScene();
-    std::shared_ptr<Engine::GameObject> canvas = scene ? scene->FindRoot(root) : nullptr;
-    Engine::Ref<Engine::GameObject> obj =
-        canvas ? canvas->Find(path.substr(root.size() + 1)) : Engine::Ref<Engine::GameObject>();
-    Engine::Ref<Engine::Button> button = obj ? obj->GetComponent<Engine::Button>() : nullptr;
-    if (!button)
-        throw SceneDataError("GameScene", "objects/" + path,
-                             "the home screen's start button (a Button) is missing");
-    return button;
-}
-
-}  // namespace
-
 WindowedAutoplay::WindowedAutoplay(Engine::Player& player, int games, std::uint64_t seed,
                                    std::ostream& out, float lingerSeconds)
     : games_(games), seed_(seed), out_(out), lingerSeconds_(lingerSeconds) {
@@ -36,7 +18,7 @@ void WindowedAutoplay::AfterFrame() {
     if (!error_.empty()) return;
     if (!bot_) {
         try {
-            bot_ = std::make_unique<AutoplayBot>(seed_, games_, FindStartButton());
+            bot_ = std::make_unique<AutoplayBot>(seed_, games_, Autoplay::FindStartButton());
         } catch (const SceneDataError& e) {
             error_ = e.what();
             Engine::Application::Quit();

@@ -13,7 +13,9 @@ namespace {
 // of the real date reaches a run.
 constexpr std::chrono::system_clock::time_point kStart{std::chrono::seconds(1704067200)};
 
-Engine::Ref<Engine::Button> FindStartButton() {
+}  // namespace
+
+Engine::Ref<Engine::Button> Autoplay::FindStartButton() {
     const std::string path = Autoplay::kStartButtonPath;
     const std::string root = path.substr(0, path.find('/'));
     Engine::Scene* scene = Engine::Player::Current().activeScene();
@@ -26,8 +28,6 @@ Engine::Ref<Engine::Button> FindStartButton() {
                              "the home screen's start button (a Button) is missing");
     return button;
 }
-
-}  // namespace
 
 int Autoplay::Run(const AutoplayOptions& options, std::ostream& out) {
     HeadlessSession session({.seed = options.seed,

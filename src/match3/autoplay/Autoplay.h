@@ -38,6 +38,9 @@ class Autoplay {
     // Plays the games, writing each line as its game ends; returns how many games ended (fewer
     // than asked only when maxFrames stopped the run). Throws SceneDataError, GameDataError.
     static int Run(const AutoplayOptions& options, std::ostream& out);
+    // The home screen's start button of the loaded game scene; throws SceneDataError when the
+    // scene has none at kStartButtonPath.
+    [[nodiscard]] static Engine::Ref<Engine::Button> FindStartButton();
     // The JSON line of one game (without the line end).
     [[nodiscard]] static std::string ToJsonLine(const AutoplayBot::GameRecord& record,
                                                 std::uint64_t seed);
