@@ -23,6 +23,7 @@
     filter: '',
     timer: 0,
     request: 0,
+    inputsShow: '',     // the range last written into the date inputs
   };
 
   const byId = (id) => document.getElementById(id);
@@ -132,6 +133,7 @@
     clearTimeout(state.timer);
     state.request++;
     state.result = null;
+    state.inputsShow = '';
     for (const element of document.querySelectorAll('[data-figure]')) element.textContent = '';
     document.querySelector('#devices tbody').replaceChildren();
     for (const id of ['chart-hourly', 'chart-daily', 'chart-platforms']) byId(id).replaceChildren();
@@ -223,11 +225,14 @@
     byId('head-rangeViews').textContent = 'Views ' + names.range;
   }
 
+  // The inputs follow the range shown only when it changes, so a refresh never undoes what
+  // the person is typing.
   function showRangeInputs(result) {
-    for (const [id, value] of [['from', result.from], ['to', result.to]]) {
-      const input = byId(id);
-      if (document.activeElement !== input) input.value = value;
-    }
+    const shown = result.from + '..' + result.to;
+    if (state.inputsShow === shown) return;
+    state.inputsShow = shown;
+    byId('from').value = result.from;
+    byId('to').value = result.to;
   }
 
   // Charts -----------------------------------------------------------------------------------
@@ -368,6 +373,14 @@
     return td;
   }
 
+  // Each cell is labelled with its column's heading, which a narrow screen shows beside it.
+  function labelCells(row) {
+    const headings = document.querySelectorAll('#devices th button');
+    row.querySelectorAll('td').forEach((td, index) => {
+      if (headings[index]) td.dataset.label = headings[index].textContent;
+    });
+  }
+
   function deviceRow(device) {
     const row = document.createElement('tr');
     row.dataset.deviceId = device.deviceId;
@@ -384,6 +397,7 @@
         cell(device.deviceId, 'id'), cell(device.phoneBrand), cell(device.phoneType),
         cell(String(device.todayViews), 'number'), cell(String(device.rangeViews), 'number'),
         cell(device.rangeEcpm, 'number'), last);
+    labelCells(row);
     return row;
   }
 
