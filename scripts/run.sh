@@ -71,6 +71,7 @@ if [[ -z "$port" ]]; then
     exit 1
 fi
 echo "run.sh: reporting server on 127.0.0.1:$port, reports in $server_dir/reports.db" >&2
+echo "run.sh: dashboard at http://127.0.0.1:$port/dashboard (sign in with the token in $token_file)" >&2
 
 status=0
 MATCH3_SERVER_URL="http://127.0.0.1:$port" MATCH3_ACCESS_TOKEN="$token" \
