@@ -71,7 +71,7 @@ void ReportServerFixture::StartServer(std::size_t maxBodyBytes, int busyTimeoutM
     std::optional<Reporting::AccessToken> token = Reporting::AccessToken::FromText(kToken, error);
     ASSERT_TRUE(token) << error;
     ReportServer::Config config;
-    config.maxBodyBytes = maxBodyBytes;
+    config.limits.maxBodyBytes = maxBodyBytes;
     config.clock = [this] {
         return ReportServer::TimePoint(std::chrono::milliseconds(nowMs_.load()));
     };
