@@ -69,7 +69,7 @@ class ReportServer {
     // Asks Run to finish; safe from any thread, before or during Run, more than once.
     void Stop();
     // Closes every connection past its deadline now (see HttpServer::Sweep).
-    void Sweep() { http_.Sweep(); }
+    Http::HttpServer::Census Sweep() { return http_.Sweep(); }
 
     // The JSON refusal of `status` with `message`, as every refused request gets it.
     [[nodiscard]] Http::HttpResponse Refusal(int status, std::string_view message) const;

@@ -75,6 +75,10 @@ void ReportServerFixture::StartServer(std::size_t maxBodyBytes, int busyTimeoutM
     config.clock = [this] {
         return ReportServer::TimePoint(std::chrono::milliseconds(nowMs_.load()));
     };
+    config.deadlineClock = [this] {
+        return Reporting::Http::HttpServer::MonotonicTime(
+            std::chrono::milliseconds(deadlineMs_.load()));
+    };
     server_ = std::make_unique<ReportServer>(*store_, std::move(*token), std::move(config));
     const std::optional<int> port = server_->Bind("127.0.0.1", 0);
     ASSERT_TRUE(port);

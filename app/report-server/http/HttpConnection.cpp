@@ -80,6 +80,23 @@ void HttpConnection::CloseIfIdle() {
     if (state_ == State::Idle || state_ == State::Lingering) Close();
 }
 
+void HttpConnection::CountIn(HttpServer::Census& census) const {
+    switch (state_) {
+        case State::Idle:
+            ++census.idle;
+            break;
+        case State::Head:
+        case State::Body:
+            ++census.reading;
+            break;
+        case State::Closed:
+            break;
+        default:
+            ++census.busy;
+            break;
+    }
+}
+
 void HttpConnection::Close() {
     if (state_ == State::Closed) return;
     state_ = State::Closed;

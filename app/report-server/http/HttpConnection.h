@@ -25,10 +25,9 @@
 #include "app/report-server/http/HttpMessage.h"
 #include "app/report-server/http/HttpRequestParser.h"
 #include "app/report-server/http/HttpRouter.h"
+#include "app/report-server/http/HttpServer.h"
 
 namespace Reporting::Http {
-
-class HttpServer;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   public:
@@ -44,6 +43,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     // The server stops: closes the connection unless a request on it has begun.
     void CloseIfIdle();
     void Close();
+    // Adds this connection to the count of its state.
+    void CountIn(HttpServer::Census& census) const;
     [[nodiscard]] const std::string& Address() const noexcept { return address_; }
 
   private:

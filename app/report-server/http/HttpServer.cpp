@@ -70,13 +70,10 @@ void HttpServer::Stop() {
     asio::post(io_, [this] { BeginStop(); });
 }
 
-void HttpServer::Sweep() {
-    std::promise<void> done;
-    asio::post(io_, [this, &done] {
-        SweepNow();
-        done.set_value();
-    });
-    done.get_future().wait();
+HttpServer::Census HttpServer::Sweep() {
+    std::promise<Census> done;
+    asio::post(io_, [this, &done] { done.set_value(SweepNow()); });
+    return done.get_future().get();
 }
 
 void HttpServer::Accept() {
@@ -138,14 +135,17 @@ void HttpServer::ScheduleSweep() {
     });
 }
 
-void HttpServer::SweepNow() {
+HttpServer::Census HttpServer::SweepNow() {
     const MonotonicTime now = config_.clock();
+    Census census;
     std::vector<std::shared_ptr<HttpConnection>> open;
     open.reserve(connections_.size());
     for (const auto& entry : connections_)
         open.push_back(entry.second);
-    for (const auto& connection : open)
+    for (const auto& connection : open) {
         connection->Expire(now);
+        connection->CountIn(census);
+    }
     const auto wallNow = std::chrono::steady_clock::now();
     if (refusedUnlogged_ > 0 && wallNow - lastRefusalLog_ >= kRefusalLogInterval) {
         Engine::Log::Error("report server: refused " + std::to_string(refusedUnlogged_) +
@@ -153,6 +153,7 @@ void HttpServer::SweepNow() {
         refusedUnlogged_ = 0;
         lastRefusalLog_ = wallNow;
     }
+    return census;
 }
 
 void HttpServer::BeginStop() {

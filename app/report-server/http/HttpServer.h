@@ -68,9 +68,15 @@ class HttpServer {
     bool Run();
     // Asks Run to finish; safe from any thread, before or during Run, more than once.
     void Stop();
-    // Closes every connection past its deadline now, by the configured clock, and returns once
-    // done. Call it only while Run runs.
-    void Sweep();
+    // How many connections are in which state.
+    struct Census {
+        std::size_t idle = 0;     // waiting for a request
+        std::size_t reading = 0;  // reading the head or body of one
+        std::size_t busy = 0;     // handling, answering or closing
+    };
+    // Closes every connection past its deadline now, by the configured clock, and counts the
+    // rest. Call it only while Run runs.
+    Census Sweep();
 
   private:
     friend class HttpConnection;
@@ -79,7 +85,7 @@ class HttpServer {
     void Admit(boost::asio::ip::tcp::socket socket);
     void RefuseAtOnce(boost::asio::ip::tcp::socket& socket);
     void ScheduleSweep();
-    void SweepNow();
+    Census SweepNow();
     void BeginStop();
     // Called by a connection once it has closed its socket.
     void Forget(HttpConnection* connection, const std::string& address);
