@@ -1,0 +1,47 @@
+#pragma once
+// The stores that keep one contract, each able to open a fresh, empty database of its kind.
+// Typed tests run over StoreKindList.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/report-server/ReportStore.h"
+#include "tests/report_server/ReportServerFixture.h"
+
+namespace ReportServerTest {
+
+// An SQLite file in a temporary folder.
+class SqliteStoreKind {
+  public:
+    static constexpr const char* kName = "Sqlite";
+    [[nodiscard]] std::string Db() const { return (dir_.Path() / "reports.db").string(); }
+
+  private:
+    TempDir dir_;
+};
+
+using StoreKindList = ::testing::Types<SqliteStoreKind>;
+
+struct StoreKindNames {
+    template <typename Kind>
+    static std::string GetName(int) {
+        return Kind::kName;
+    }
+};
+
+// A fresh database of `Kind` per test, opened as a store.
+template <typename Kind>
+class StoreTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<Reporting::ReportStore> Open() {
+        std::string error;
+        auto store = Reporting::ReportStore::Open({.path = kind_.Db()}, error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    Kind kind_;
+};
+
+}  // namespace ReportServerTest
