@@ -21,6 +21,7 @@
 #include "app/report-server/ReportServer.h"
 #include "app/report-server/ReportStore.h"
 #include "app/report-server/ServerOptions.h"
+#include "app/report-server/dashboard/DashboardRoutes.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -101,6 +102,7 @@ int Serve(const ServerOptions& options, AccessToken token) {
     config.limits.maxPerAddress = options.maxPerAddress;
     RaiseDescriptorLimit(options.maxConnections);
     ReportServer server(*store, std::move(token), std::move(config));
+    DashboardRoutes::Add(server, *store, [] { return std::chrono::system_clock::now(); });
     const std::optional<int> port = server.Bind(options.bind, options.port);
     if (!port) return 1;
     std::printf("listening on %s\n", ShownAddress(options.bind, *port).c_str());
