@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "tests/report_server/StoreKinds.h"
 #include "tests/services/ServiceTestSupport.h"
@@ -116,6 +117,55 @@ TYPED_TEST(StoreContract, SummaryOfAnUnknownDeviceIsZeroAndIdsMatchExactly) {
         EXPECT_EQ(summary->phoneType, "") << other;
     }
     EXPECT_EQ(store->Summarize("Dev 1/ä", At(2024, 3, 15, 12))->todayVideo, 1);
+}
+
+TYPED_TEST(StoreContract, CloseAnswersEveryQueuedReportAndStoresExactlyTheAcceptedOnes) {
+    std::unique_ptr<ReportStore> store = this->Open();
+    ASSERT_TRUE(store);
+    std::atomic<int> stored{0};
+    std::atomic<int> started{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                ++started;
+                AdReport report = Report("dev-" + std::to_string(t));
+                report.adId = std::to_string(t) + "-" + std::to_string(i);
+                if (store->Add(report, 1.0, At(2024, 3, 15, 12))) ++stored;
+            }
+        });
+    }
+    while (started < 200)
+        std::this_thread::yield();
+    store->Close();
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 1600) << "Close came only after every report";
+    EXPECT_EQ(
+        this->kind_.Rows("SELECT COUNT(*), COUNT(DISTINCT adId) FROM reports").at(0),
+        (std::vector<std::string>{std::to_string(stored.load()), std::to_string(stored.load())}));
+}
+
+TYPED_TEST(StoreContract, TextIsStoredVerbatim) {
+    std::unique_ptr<ReportStore> store = this->Open();
+    ASSERT_TRUE(store);
+    const std::vector<std::string> texts = {
+        "'); DROP TABLE reports; --", "a\\b\"c", "宝石消消乐 ✓", "",
+        std::string(2000, 'x'),       "$1 ?1 %s"};
+    for (const std::string& text : texts) {
+        AdReport report = Report(text.empty() ? "empty" : text, text, text, text);
+        ASSERT_TRUE(store->Add(report, 0.0, At(2024, 3, 15, 12))) << text;
+    }
+    const auto stats = store->Stats({{2024, 3, 15}, {2024, 3, 15}});
+    ASSERT_TRUE(stats);
+    ASSERT_EQ(stats->devices.size(), texts.size());
+    for (const std::string& text : texts) {
+        const auto summary = store->Summarize(text.empty() ? "empty" : text, At(2024, 3, 15, 13));
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->todayVideo, 1) << text;
+        EXPECT_EQ(summary->phoneType, text);
+    }
 }
 
 TYPED_TEST(StoreContract, ReportsSurviveClosingAndReopening) {

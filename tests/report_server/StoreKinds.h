@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/report-server/ReportStore.h"
+#include "tests/report_server/PostgresServer.h"
 #include "tests/report_server/ReportServerFixture.h"
 
 namespace ReportServerTest {
@@ -17,12 +18,32 @@ class SqliteStoreKind {
   public:
     static constexpr const char* kName = "Sqlite";
     [[nodiscard]] std::string Db() const { return (dir_.Path() / "reports.db").string(); }
+    [[nodiscard]] std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
+        return QueryRows(Db(), sql);
+    }
 
   private:
     TempDir dir_;
 };
 
-using StoreKindList = ::testing::Types<SqliteStoreKind>;
+// A new database on the test program's own PostgreSQL server; an empty name (the store then
+// fails to open, and the test with it) when that server could not be started.
+class PostgresStoreKind {
+  public:
+    static constexpr const char* kName = "Postgres";
+    PostgresStoreKind() : db_(PostgresServer::Shared().CreateDatabase()) {
+        EXPECT_TRUE(PostgresServer::Shared().Running()) << PostgresServer::Shared().Error();
+    }
+    [[nodiscard]] const std::string& Db() const { return db_; }
+    [[nodiscard]] std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
+        return PostgresServer::Query(db_, sql);
+    }
+
+  private:
+    std::string db_;
+};
+
+using StoreKindList = ::testing::Types<SqliteStoreKind, PostgresStoreKind>;
 
 struct StoreKindNames {
     template <typename Kind>

@@ -1,6 +1,7 @@
 // The one place that knows every store: picks the database from the `--db` text.
 
 #include "app/report-server/ReportStore.h"
+#include "app/report-server/store/PostgresReportStore.h"
 #include "app/report-server/store/SqliteReportStore.h"
 
 namespace Reporting {
@@ -10,10 +11,7 @@ bool ReportStore::IsPostgresUri(std::string_view db) noexcept {
 }
 
 std::unique_ptr<ReportStore> ReportStore::Open(const Options& options, std::string& error) {
-    if (IsPostgresUri(options.path.native())) {
-        error = "PostgreSQL is not available in this build";
-        return nullptr;
-    }
+    if (IsPostgresUri(options.path.native())) return PostgresReportStore::Open(options, error);
     return SqliteReportStore::Open(options, error);
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The store in a PostgreSQL database that any number of server processes share.
+//
+// Writes are group-committed (GroupCommitQueue): each batch is one INSERT statement of many
+// rows, committed on its own with synchronous_commit on, before any of its callers is
+// answered. Each batch also records a random token in report_batches within the same
+// statement, so that when the connection breaks before the outcome is known the store can
+// settle it: after reconnecting it claims the token itself, which waits for the lost statement
+// to finish and succeeds only if that statement did not commit (and now never can). A batch
+// known not to be stored is tried once more on the new connection; only then are its callers
+// refused. Reads use their own connection; the queries of one Stats call read one snapshot.
+// A broken connection is replaced on the next use.
+//
+// Schema version (report_schema.version): 1 the reports table with its by-device and
+// by-receipt-time indexes, and report_batches. It is created under an advisory lock, so
+// servers starting together create it once.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/report-server/ReportStore.h"
+#include "app/report-server/store/GroupCommitQueue.h"
+#include "app/report-server/store/PgHandles.h"
+#include "app/report-server/store/StatsPlan.h"
+
+namespace Reporting {
+
+class PostgresReportStore final : public ReportStore, private StatsSource {
+  public:
+    // Connects and creates the schema when missing; nothing and `error` set on failure.
+    [[nodiscard]] static std::unique_ptr<ReportStore> Open(const Options& options,
+                                                           std::string& error);
+    ~PostgresReportStore() override;
+
+    [[nodiscard]] bool Add(const AdReport& report, double ecpmValue, TimePoint receivedAt) override;
+    [[nodiscard]] std::optional<DeviceSummary> Summarize(std::string_view deviceId,
+                                                         TimePoint now) override;
+    [[nodiscard]] std::optional<DashboardStats> Stats(const StatsRange& range) override;
+    void Close() override;
+
+  private:
+    // Whether a batch is in the database: a broken connection leaves it unknown until settled.
+    enum class Outcome { kStored, kNotStored, kUnknown };
+
+    explicit PostgresReportStore(std::string uri)
+        : uri_(std::move(uri)), shown_(ShownPostgresTarget(uri_)) {}
+    [[nodiscard]] bool Prepare(std::string& error);
+    [[nodiscard]] PgConn Connect(std::string& error) const;
+    [[nodiscard]] bool WriteBatch(std::span<const PendingReport* const> batch);
+    [[nodiscard]] Outcome TryBatch(std::span<const PendingReport* const> batch);
+    [[nodiscard]] Outcome SettleLostBatch(const std::string& token);
+    [[nodiscard]] bool EnsureWriter();
+    [[nodiscard]] PGconn* Reader();
+    void ReadFailed(const std::string& error);
+    [[nodiscard]] bool ReadSummary(std::string_view deviceId, TimePoint now, DeviceSummary& out);
+
+    // StatsSource, on the reader connection (readMutex_ held).
+    [[nodiscard]] bool Totals(const TimeSpan& span, SpanTotals& out) override;
+    [[nodiscard]] bool CountByBucket(std::span<const StatsBucket> buckets,
+                                     std::vector<std::pair<int, std::int64_t>>& out) override;
+    [[nodiscard]] bool Platforms(const TimeSpan& span, std::vector<PlatformViews>& out) override;
+    [[nodiscard]] bool Devices(const TimeSpan& range, std::int64_t dayStartMs,
+                               std::vector<DeviceStats>& out) override;
+    [[nodiscard]] bool Query(const char* sql, const PgParams& params, PgResult& out);
+
+    const std::string uri_;
+    const std::string shown_;
+
+    // Writer side: used by the queue's writer thread only.
+    PgConn writeDb_;
+    std::chrono::steady_clock::time_point nextConnectAt_{};
+    std::unique_ptr<GroupCommitQueue> queue_;
+
+    // Reader side, guarded by readMutex_.
+    std::mutex readMutex_;
+    PgConn readDb_;
+    bool closed_ = false;
+
+    std::once_flag closeOnce_;
+};
+
+}  // namespace Reporting
