@@ -16,44 +16,18 @@
 #include <regex>
 
 #include "tests/dashboard/HeadlessChromium.h"
-#include "tests/e2e/ChildProcess.h"
+#include "tests/dashboard/RealServer.h"
 
 namespace DashboardTest {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using E2e::ChildProcess;
 
 constexpr auto kBudget = 3000ms;  // virtual time for the page to load and fetch once
 
-std::string RandomHex(int length) {
-    std::random_device random;
-    std::string text;
-    for (int i = 0; i < length; ++i)
-        text += "0123456789abcdef"[random() % 16];
-    return text;
-}
-
-// A POSIX time zone in which it is now about midday, so that "today" cannot roll over while
-// a test runs, whatever the hour.
-std::string MiddayZone() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    const int hoursWest = utc.tm_hour - 12;  // local = UTC - hoursWest
-    return "DSH" + std::to_string(hoursWest);
-}
-
-struct Report {
-    const char* deviceId;
-    const char* phoneBrand;
-    const char* appPlatform;
-    const char* ecpm;
-};
-
 // Three reports from two devices over two networks.
-constexpr Report kReports[] = {
+constexpr TestReport kReports[] = {
     {"dev-a-5f01", "Xiaomi", "pangle", "12.34"},
     {"dev-b-77c2", "Huawei", "gdt", "8.10"},
     {"dev-a-5f01", "Xiaomi", "pangle", "20.00"},
@@ -62,74 +36,20 @@ constexpr Report kReports[] = {
 class DashboardInBrowser : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("dashboard-test-" + RandomHex(12));
-        fs::create_directories(dir_);
-        token_ = RandomHex(40);
-        server_ = std::make_unique<ChildProcess>(
-            REPORT_SERVER_BIN,
-            std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1", "--db",
-                                     (dir_ / "reports.sqlite").string()},
-            ChildProcess::Environment{{"REPORT_SERVER_TOKEN", token_}, {"TZ", MiddayZone()}});
-        const std::string prefix = "listening on 127.0.0.1:";
-        ASSERT_TRUE(server_->ReadUntil(
-            [&](const std::string& line) { return line.starts_with(prefix); }, true, 20s));
-        port_ = std::stoi(server_->stdoutLines().back().substr(prefix.size()));
-        for (const Report& report : kReports)
-            Post(report);
-    }
-
-    void TearDown() override {
-        server_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    void Post(const Report& report) {
-        const nlohmann::ordered_json body = {{"ecpm", report.ecpm},
-                                             {"status", "success"},
-                                             {"deviceId", report.deviceId},
-                                             {"adId", "slot-1"},
-                                             {"userId", "user-7"},
-                                             {"channel", "Main"},
-                                             {"sonChannel", "pelworth"},
-                                             {"appName", "宝石消消乐"},
-                                             {"appPlatform", report.appPlatform},
-                                             {"adType", "instenctive_ad"},
-                                             {"phoneBrand", report.phoneBrand},
-                                             {"phoneType", "model-1"},
-                                             {"ip", "203.0.113.9"},
-                                             {"startTime", "2026-01-01 12:00:00"}};
-        httplib::Client client("127.0.0.1", port_);
-        const httplib::Result reply =
-            client.Post("/jeecg-boot/ad/zhAd/add", {{"X-Access-Token", token_}}, body.dump(),
-                        "application/json");
-        ASSERT_TRUE(reply);
-        ASSERT_EQ(reply->status, 200) << reply->body;
-    }
-
-    [[nodiscard]] std::string PageUrl(const std::string& fragment) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/dashboard" + fragment;
+        ASSERT_TRUE(server_.Running());
+        for (const TestReport& report : kReports)
+            ASSERT_TRUE(server_.Post(report));
     }
 
     std::string Dom(const std::string& fragment, HeadlessChromium::Window window = {}) {
         std::string error;
         const std::optional<std::string> dom =
-            HeadlessChromium::DumpDom(PageUrl(fragment), window, kBudget, error);
+            HeadlessChromium::DumpDom(server_.PageUrl(fragment), window, kBudget, error);
         EXPECT_TRUE(dom) << error;
         return dom.value_or("");
     }
 
-    // Stops the server and returns every line it logged.
-    std::vector<std::string> StopAndReadLog() {
-        server_->Signal(SIGTERM);
-        EXPECT_EQ(server_->Wait(20s), 0);
-        return server_->stderrLines();
-    }
-
-    fs::path dir_;
-    std::string token_;
-    std::unique_ptr<ChildProcess> server_;
-    int port_ = 0;
+    RealServer server_;
 };
 
 // The text of the element whose data-figure is `name`, or "<missing>".
@@ -152,7 +72,7 @@ bool Hidden(const std::string& dom, const std::string& id) {
 }
 
 TEST_F(DashboardInBrowser, TokenInTheFragmentShowsTodaysFiguresAndBothDevices) {
-    const std::string dom = Dom("#token=" + token_);
+    const std::string dom = Dom("#token=" + server_.Token());
     EXPECT_EQ(Figure(dom, "todayViews"), "3");
     EXPECT_EQ(Figure(dom, "devices"), "2");
     EXPECT_EQ(Figure(dom, "monthViews"), "3");
@@ -164,12 +84,12 @@ TEST_F(DashboardInBrowser, TokenInTheFragmentShowsTodaysFiguresAndBothDevices) {
     EXPECT_NE(dom.find(">gdt</text>"), std::string::npos);
     EXPECT_TRUE(Hidden(dom, "sign-in"));
     EXPECT_FALSE(Hidden(dom, "board"));
-    EXPECT_EQ(dom.find(token_), std::string::npos) << "the token is not in the page";
+    EXPECT_EQ(dom.find(server_.Token()), std::string::npos) << "the token is not in the page";
 
-    const std::vector<std::string> log = StopAndReadLog();
+    const std::vector<std::string> log = server_.StopAndReadLog();
     bool statsServed = false;
     for (const std::string& line : log) {
-        EXPECT_EQ(line.find(token_), std::string::npos) << line;
+        EXPECT_EQ(line.find(server_.Token()), std::string::npos) << line;
         EXPECT_EQ(line.find("token="), std::string::npos) << line;
         statsServed |= line.find("GET /jeecg-boot/ad/zhAd/stats 200") != std::string::npos;
     }
@@ -188,7 +108,7 @@ class DashboardWithoutToken : public DashboardInBrowser,
 TEST_P(DashboardWithoutToken, ShowsTheSignInFieldAndNoFigure) {
     std::string fragment = GetParam().fragment;
     if (const std::size_t at = fragment.find("{token}"); at != std::string::npos) {
-        fragment.replace(at, 7, RandomHex(40));
+        fragment.replace(at, 7, RealServer::RandomHex(40));
     }
     const std::string dom = Dom(fragment);
     for (const char* name : {"todayViews", "monthViews", "devices", "todayEcpm", "monthEcpm"}) {
@@ -225,16 +145,16 @@ std::pair<int, int> PngSize(const fs::path& file) {
 TEST_F(DashboardInBrowser, RendersAtAPhonesWidthAndAWideScreens) {
     // $MATCH3_DASHBOARD_SHOTS keeps the pictures for a person to look at.
     const char* keep = std::getenv("MATCH3_DASHBOARD_SHOTS");
-    const fs::path folder = keep && *keep ? fs::path(keep) : dir_;
+    const fs::path folder = keep && *keep ? fs::path(keep) : server_.Folder();
     for (const HeadlessChromium::Window window :
          {HeadlessChromium::Window{360, 1800}, HeadlessChromium::Window{1920, 1080}}) {
         const fs::path png = folder / ("dashboard-" + std::to_string(window.width) + ".png");
         std::string error;
-        ASSERT_TRUE(
-            HeadlessChromium::Screenshot(PageUrl("#token=" + token_), window, kBudget, png, error))
+        ASSERT_TRUE(HeadlessChromium::Screenshot(server_.PageUrl("#token=" + server_.Token()),
+                                                 window, kBudget, png, error))
             << error;
         EXPECT_EQ(PngSize(png), std::make_pair(window.width, window.height));
-        const std::string dom = Dom("#token=" + token_, window);
+        const std::string dom = Dom("#token=" + server_.Token(), window);
         EXPECT_EQ(Figure(dom, "todayViews"), "3") << window.width;
     }
 }

@@ -17,58 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kRunLimit = 90s;
 
-// A fresh folder for one run's profile and home, removed with the object.
-class Scratch {
-  public:
-    Scratch() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("dashboard-browser-" + std::to_string(random()));
-        fs::create_directories(path_ / "profile");
-        fs::create_directories(path_ / "home");
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    [[nodiscard]] const fs::path& Path() const noexcept { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::vector<std::string> Arguments(const Scratch& scratch, HeadlessChromium::Window window,
-                                   std::chrono::milliseconds budget) {
-    std::vector<std::string> args = {
-        "--headless",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-extensions",
-        "--disable-dev-shm-usage",
-        "--hide-scrollbars",
-        "--no-proxy-server",
-        // Every name but the loopback address fails: the page may reach nothing else.
-        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-        "--user-data-dir=" + (scratch.Path() / "profile").string(),
-        "--window-size=" + std::to_string(window.width) + "," + std::to_string(window.height),
-        "--virtual-time-budget=" + std::to_string(budget.count()),
-    };
-    // The browser's sandbox refuses to run as root; only then is it turned off.
-    if (geteuid() == 0) args.push_back("--no-sandbox");
-    return args;
-}
-
-E2e::ChildProcess::Environment Environment(const Scratch& scratch) {
-    const std::string home = (scratch.Path() / "home").string();
-    return {{"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}};
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::ostringstream text;
     for (const std::string& line : lines)
@@ -85,11 +33,12 @@ std::optional<std::string> Run(std::vector<std::string> extra, const std::string
         error = "no chromium found (install Debian's chromium or set MATCH3_CHROMIUM)";
         return std::nullopt;
     }
-    Scratch scratch;
-    std::vector<std::string> args = Arguments(scratch, window, budget);
+    BrowserProfile profile;
+    std::vector<std::string> args = HeadlessChromium::Arguments(profile, window);
+    args.push_back("--virtual-time-budget=" + std::to_string(budget.count()));
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(url);
-    E2e::ChildProcess browser(program->string(), args, Environment(scratch));
+    E2e::ChildProcess browser(program->string(), args, HeadlessChromium::Environment(profile));
     const std::optional<int> status = browser.Wait(kRunLimit);
     if (status != 0) {
         error = "chromium ended with " + (status ? std::to_string(*status) : "no exit status") +
@@ -100,6 +49,47 @@ std::optional<std::string> Run(std::vector<std::string> extra, const std::string
 }
 
 }  // namespace
+
+BrowserProfile::BrowserProfile() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("dashboard-browser-" + std::to_string(random()));
+    fs::create_directories(path_ / "profile");
+    fs::create_directories(path_ / "home");
+}
+
+BrowserProfile::~BrowserProfile() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> HeadlessChromium::Arguments(const BrowserProfile& profile, Window window) {
+    std::vector<std::string> args = {
+        "--headless",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-extensions",
+        "--disable-dev-shm-usage",
+        "--hide-scrollbars",
+        "--no-proxy-server",
+        // Every name but the loopback address fails: the page may reach nothing else.
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+        "--user-data-dir=" + (profile.Path() / "profile").string(),
+        "--window-size=" + std::to_string(window.width) + "," + std::to_string(window.height),
+    };
+    // The browser's sandbox refuses to run as root; only then is it turned off.
+    if (geteuid() == 0) args.push_back("--no-sandbox");
+    return args;
+}
+
+std::map<std::string, std::string> HeadlessChromium::Environment(const BrowserProfile& profile) {
+    const std::string home = (profile.Path() / "home").string();
+    return {{"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}};
+}
 
 std::optional<fs::path> HeadlessChromium::Find() {
     if (const char* chosen = std::getenv("MATCH3_CHROMIUM"); chosen && *chosen) {

@@ -8,10 +8,25 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace DashboardTest {
+
+// A fresh folder for one browser run's profile and home, removed with the object.
+class BrowserProfile {
+  public:
+    BrowserProfile();
+    ~BrowserProfile();
+    BrowserProfile(const BrowserProfile&) = delete;
+    BrowserProfile& operator=(const BrowserProfile&) = delete;
+    [[nodiscard]] const std::filesystem::path& Path() const noexcept { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
 
 class HeadlessChromium {
   public:
@@ -22,6 +37,13 @@ class HeadlessChromium {
 
     // The browser program, or nothing when none is installed.
     [[nodiscard]] static std::optional<std::filesystem::path> Find();
+    // The arguments every run starts with: headless, no network but 127.0.0.1, no updates or
+    // sync, `profile` as the only profile, `window` as the window's size.
+    [[nodiscard]] static std::vector<std::string> Arguments(const BrowserProfile& profile,
+                                                            Window window);
+    // The environment every run adds: its home and caches inside `profile`.
+    [[nodiscard]] static std::map<std::string, std::string> Environment(
+        const BrowserProfile& profile);
 
     // The DOM of `url` after `budget` of virtual time, as the browser serialises it; nothing
     // when the browser failed (its output is in `error`).
