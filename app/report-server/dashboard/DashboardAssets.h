@@ -31,10 +31,12 @@ class DashboardAssets {
   public:
     static constexpr const char* kPagePath = "/dashboard";
     static constexpr const char* kPageFile = "index.html";
-    // Nothing from another host, no inline script or style, no framing, no plug-ins.
+    // Nothing from another host, no inline script or style, no framing, no plug-ins, and no
+    // form submission at all: the page's script handles its forms, and a form the browser
+    // sent by itself (the script not running) would put what was typed into a URL.
     static constexpr const char* kContentSecurityPolicy =
         "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
-        "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+        "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
     // The files built into this binary.
     [[nodiscard]] static const DashboardAssets& Builtin();
