@@ -34,9 +34,9 @@ bool AlreadyHeld(const HttpRequest& request, const std::string& etag) {
         while (!value.empty()) {
             const std::size_t comma = value.find(',');
             std::string_view tag = value.substr(0, comma);
-            while (!tag.empty() && tag.front() == ' ')
+            while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t'))
                 tag.remove_prefix(1);
-            while (!tag.empty() && tag.back() == ' ')
+            while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t'))
                 tag.remove_suffix(1);
             if (tag.starts_with("W/")) tag.remove_prefix(2);
             if (tag == "*" || tag == etag) return true;
