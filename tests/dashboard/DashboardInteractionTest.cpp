@@ -96,6 +96,29 @@ TEST_F(DashboardInUse, ATokenInTheFragmentLeavesTheAddressBarAndOutlivesAReload)
     EXPECT_TRUE(browser_.WaitUntil(FigureIs("todayViews", "3"), kWait));
 }
 
+TEST(DashboardFragmentToken, IsTakenAsWrittenWithPlusSignsAndEscapes) {
+    struct Case {
+        const char* token;
+        const char* fragment;  // what follows "#"
+        const char* left;      // the fragment left in the address bar
+    };
+    const Case cases[] = {
+        {"Ab+c/d=e~f_.-9", "token=Ab+c/d=e~f_.-9", ""},
+        {"Ab+c/d=e~f_.-9", "view=1&token=Ab%2Bc%2Fd%3De~f_.-9&x=y", "#view=1&x=y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        RealServer server(c.token);
+        ASSERT_TRUE(server.Running());
+        ASSERT_TRUE(server.Post(kReports[0]));
+        DevToolsBrowser browser;
+        ASSERT_TRUE(browser.Navigate(server.PageUrl(std::string("#") + c.fragment)));
+        EXPECT_TRUE(browser.WaitUntil(FigureIs("todayViews", "1"), kWait)) << browser.Error();
+        EXPECT_EQ(browser.Evaluate(kStoredToken), c.token);
+        EXPECT_EQ(browser.Evaluate("location.hash"), c.left);
+    }
+}
+
 TEST_F(DashboardInUse, NewReportsAppearWithoutAReload) {
     OpenSignedIn();
     Run("window.sameDocument = 'yes';");

@@ -33,8 +33,9 @@ std::string RealServer::RandomHex(int length) {
     return text;
 }
 
-RealServer::RealServer()
-    : dir_(fs::temp_directory_path() / ("dashboard-test-" + RandomHex(12))), token_(RandomHex(40)) {
+RealServer::RealServer(std::string token)
+    : dir_(fs::temp_directory_path() / ("dashboard-test-" + RandomHex(12))),
+      token_(std::move(token)) {
     fs::create_directories(dir_);
     server_ = std::make_unique<E2e::ChildProcess>(
         REPORT_SERVER_BIN,

@@ -21,7 +21,8 @@ struct TestReport {
 
 class RealServer {
   public:
-    RealServer();
+    // `token`: the server's access token (random hex unless given).
+    explicit RealServer(std::string token = RandomHex(40));
     ~RealServer();
     RealServer(const RealServer&) = delete;
     RealServer& operator=(const RealServer&) = delete;

@@ -58,15 +58,24 @@
   }
 
   // Moves a token in the fragment into storage and removes it from the address bar, keeping
-  // any other part of the fragment.
+  // any other part of the fragment as it was. The value is %-decoded only: a '+' in a token
+  // stays a '+'.
   function takeTokenFromAddress() {
     if (!location.hash.startsWith('#')) return;
-    const params = new URLSearchParams(location.hash.slice(1));
-    if (!params.has('token')) return;
-    const token = params.get('token').trim();
-    params.delete('token');
-    const rest = params.toString();
+    const parts = location.hash.slice(1).split('&');
+    const index = parts.findIndex((part) => part.startsWith('token='));
+    if (index < 0) return;
+    const raw = parts[index].slice('token='.length);
+    parts.splice(index, 1);
+    const rest = parts.join('&');
     history.replaceState(null, '', location.pathname + location.search + (rest ? '#' + rest : ''));
+    let token = raw;
+    try {
+      token = decodeURIComponent(raw);
+    } catch (e) {
+      // Not %-encoded after all: taken as written.
+    }
+    token = token.trim();
     if (token) keepToken(token);
   }
 
