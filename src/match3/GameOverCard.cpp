@@ -1,6 +1,5 @@
 #include "src/match3/GameOverCard.h"
 
-#include "src/match3/AdSeam.h"
 #include "src/utilities/FormatText.h"
 
 bool GameOverCard::Present() {
@@ -15,10 +14,6 @@ void GameOverCard::Show(const Result& result) {
     self->bestText->SetText(BestText(result.best));
     self->newBest->SetActive(result.newBest);
     self->card->SetActive(true);
-    // The operator panel would cover the card's buttons; the next screen brings it back.
-    if (AdSeam::VipMode())
-        if (Engine::Ref<Engine::GameObject> panel = AdSeam::VipPanelObject())
-            panel->SetActive(false);
     self->showing_ = true;
     self->choice_ = Choice::None;
 }

@@ -3,9 +3,8 @@
 // the home screen, it shows the final score, the goals reached, the best score and "New best!"
 // when the game beat the best score it started with. "Play again" starts the next game at once;
 // "Home" goes on to the home screen. The card covers the whole screen, so while it shows no
-// touch reaches what lies under it ("+120 s" included). In operator mode the operator panel
-// steps aside while the card shows; the home screen or the next game shows it again
-// (GameController::ShowGemMenu).
+// touch reaches what lies under it ("+120 s" included). It sits between the message and the
+// operator panel's place, so in operator mode the panel stays usable beside it.
 //
 // The game over (GameController::IEGameOver) shows it and waits until a choice is made
 // (Showing() false), then acts on choice(). The one card of the game scene; its static

@@ -121,28 +121,6 @@ TEST_F(Card, TheExtraTimeControlIsNotLiveWhileTheCardShows) {
     EXPECT_EQ(rect->anchorMax, (Engine::Vector2{1, 1}));
 }
 
-TEST_F(Card, InOperatorModeThePanelStepsAsideAndTheNextScreenBringsItBack) {
-    Engine::Ref<Engine::GameObject> panel;
-    AdSeam::isVip = [] { return true; };
-    AdSeam::vipPanel = [&panel] {
-        if (!panel) panel = Engine::GameObject::Create("VipPanel");
-        return panel;
-    };
-    for (const bool playAgain : {true, false}) {
-        panel = {};
-        StartSession();  // a new scene, and a new panel with it
-        ASSERT_TRUE(RunUntilPlaying());
-        ASSERT_TRUE(panel && panel->activeSelf());
-        ASSERT_TRUE(EndGameWith(rt(), 20));
-        EXPECT_FALSE(panel->activeSelf()) << playAgain;
-        if (playAgain)
-            GameOverCard::instance()->playAgainButton->Click();
-        else
-            GameOverCard::instance()->homeButton->Click();
-        EXPECT_TRUE(rt().RunUntil([&] { return panel->activeSelf(); }, 3)) << playAgain;
-    }
-}
-
 // The first frame of a new game, reached by either way from the card.
 TEST_F(Card, TheNextGamesFirstFrameShowsNoNegativeGainAndNoOldMessage) {
     for (const bool playAgain : {true, false}) {
