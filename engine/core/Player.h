@@ -79,8 +79,9 @@ class Player {
     // Runs `hook` at the end of every frame (step 8), in the order added.
     void AddFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
 
-    // When Application::isPaused differs from what was last sent: the pause hooks, in the order
-    // added (a back end pauses or resumes its sound), then OnApplicationPause of every enabled
+    // When Application::isPaused differs from what was last sent: the sources' clock
+    // (AudioListener::SetBackground), the pause hooks in the order added (a back end pauses or
+    // resumes its sound device), then OnApplicationPause of every enabled
     // behaviour on an active object, in creation order. Each frame begins with it; a back end
     // calls it too when it stops running frames (a minimised window).
     void SyncApplicationPause();
