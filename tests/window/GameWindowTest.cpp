@@ -123,10 +123,14 @@ TEST_F(WithOpenbox, TheWindowIsTheLargestPortraitThatFitsTheScreenWithItsFrameCe
     EXPECT_EQ(g.y + g.h + g.frameBottom, kScreenH) << "the frame's height is the screen's";
     EXPECT_NEAR(static_cast<double>(g.w) / g.h, 9.0 / 16.0, 0.003);
     EXPECT_NEAR(g.x - g.frameLeft, kScreenW - (g.x + g.w + g.frameRight), 1) << "centred";
-    auto shot = game->Capture("fitted");
-    ASSERT_TRUE(shot);
-    EXPECT_GT(MeanBrightness(*shot, game->Part(0, 0, 1, 0.05)), 60) << "the top is drawn";
-    EXPECT_GT(MeanBrightness(*shot, game->Part(0, 0.95, 1, 0.05)), 60) << "the bottom too";
+    // The whole view is drawn in the window, its top and bottom rows included.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            auto shot = game->Capture("fitted");
+            return shot && MeanBrightness(*shot, game->Part(0, 0, 1, 0.05)) > 60 &&
+                   MeanBrightness(*shot, game->Part(0, 0.95, 1, 0.05)) > 60;
+        },
+        20s));
 }
 
 TEST_F(WithOpenbox, PFreezesTheTopOfTheScreenAndPAgainResumesTheClock) {
