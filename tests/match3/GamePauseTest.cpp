@@ -193,6 +193,16 @@ TEST_F(PlayerKeys, MMutesAndUnmutesTheMusicAndTheEffectsAndStoresIt) {
     EXPECT_EQ(Engine::PrefsStore::GetInt(MuteSetting::kKey, -1), 0);
 }
 
+TEST_F(PlayerKeys, TheHomeScreenSaysInOneLineHowToPlayAndWhichKeysPauseMuteAndQuit) {
+    auto hint = Find("Canvas/MainScreen/KeysHint");
+    ASSERT_TRUE(hint);
+    const std::string text = hint->GetComponent<Engine::Text>()->text();
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    for (const char* part :
+         {"Drag a gem onto a neighbour to swap", "P/Space pause", "M mute", "Esc quit"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
 TEST(MuteSettingStore, TheMuteHoldsAtTheNextStart) {
     const auto dir =
         std::filesystem::temp_directory_path() /
