@@ -150,10 +150,9 @@ void SdlRuntime::FitFrame() {
         0)
         frame = {};
     const bool known = frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0;
-    if (known)
-        fitTurnsLeft_ = 0;
-    else if (fitTurnsLeft_ != kFrameFitTurns - 1)
-        return;  // placed already without a frame; nothing new to fit
+    if (!known && placedUnframed_) return;  // nothing new to fit yet
+    placedUnframed_ = !known;
+    if (known) fitTurnsLeft_ = 0;
     const ScreenRect& area = fitArea_;
     const WindowPlace place = FitWindow(options_.width, options_.height, area, frame);
     int w = 0;

@@ -149,9 +149,10 @@ class SdlRuntime final : public Backend {
     bool shotPending_ = false;
     bool shotWritten_ = false;
     bool fullscreen_ = false;
-    ScreenRect windowed_;   // where the window was before full screen by hand
-    ScreenRect fitArea_;    // the display's usable area when the window opened
-    int fitTurnsLeft_ = 0;  // turns in which a frame becoming known refits the window
+    ScreenRect windowed_;          // where the window was before full screen by hand
+    ScreenRect fitArea_;           // the display's usable area when the window opened
+    int fitTurnsLeft_ = 0;         // turns in which a frame becoming known refits the window
+    bool placedUnframed_ = false;  // placed as if without a frame, which may still come
 };
 
 }  // namespace Engine
