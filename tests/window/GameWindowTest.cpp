@@ -98,7 +98,7 @@ class OnScreen : public testing::Test {
     static void Quit(GameWindow& game) {
         game.Key("Escape");
         ASSERT_TRUE(game.WaitForLog("GamePause: paused"));
-        game.Click(0.5, 0.60);
+        game.Click(0.5, 0.48);
         EXPECT_EQ(game.WaitExit(20s), 0) << game.Log();
     }
 
