@@ -151,10 +151,13 @@ TEST_F(WithOpenbox, PFreezesTheTopOfTheScreenAndPAgainResumesTheClock) {
 
     game->Key("p");
     ASSERT_TRUE(game->WaitForLog("GamePause: resumed")) << game->Log();
+    ::usleep(500000);  // the overlay is gone from the screen
+    auto resumed = game->Capture("resumed");
+    ASSERT_TRUE(resumed);
     EXPECT_TRUE(PollUntil(
         [&] {
-            auto now = game->Capture("resumed");
-            return now && !SamePixels(*first, *now, Clock(*game));
+            auto now = game->Capture("running-again");
+            return now && !SamePixels(*resumed, *now, Clock(*game));
         },
         10s))
         << "the clock runs again";
