@@ -305,6 +305,55 @@ TEST_F(SdlRuntimeInput, EscapeOrAQuitRequestEndsTheRun) {
     EXPECT_FALSE(Turn());
 }
 
+void PushKeyRepeat(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = 1;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlRuntimeInput, AKeyPressReachesTheEngineForOneFrameAndARepeatIsNoPress) {
+    SdlTest::PushKey(SDLK_p);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::M));
+    PushKeyRepeat(SDLK_p);
+    ASSERT_TRUE(Turn());
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::P));
+    SdlTest::PushKey(SDLK_SPACE);
+    SdlTest::PushKey(SDLK_m);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::M));
+}
+
+TEST_F(SdlRuntimeInput, LettersTypedIntoAFieldAreNoKeysOfTheGame) {
+    SdlTest::PushMouseButton(true, 270, 720);
+    SdlTest::PushMouseButton(false, 270, 720);
+    ASSERT_TRUE(Turn());
+    ASSERT_TRUE(field->isFocused());
+    SdlTest::PushKey(SDLK_m);
+    SdlTest::PushText("m");
+    SdlTest::PushKey(SDLK_SPACE);
+    SdlTest::PushText(" ");
+    ASSERT_TRUE(Turn());
+    EXPECT_EQ(field->text(), "m ");
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::M));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+}
+
+TEST_F(SdlRuntimeTest, EscIsTheApplicationsKeyWhenItHandlesEsc) {
+    SdlOptions o = Options();
+    o.escapeQuits = false;
+    SdlRuntime rt(o);
+    ASSERT_TRUE(rt.Open());
+    SdlTest::PushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(rt.Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+}
+
 TEST_F(SdlRuntimeInput, AFailingClickListenerIsLoggedAndTheRunGoesOn) {
     auto canvas = MakeCanvas();
     auto b = MakeRect(canvas, "failing", {0.5f, 0.5f}, {200, 200});  // around (270, 480)
