@@ -48,9 +48,10 @@ class PlayerKeys : public GameSceneFixture {
         auto overlay = Find("Canvas/PauseOverlay");
         return overlay && overlay->activeInHierarchy();
     }
-    // Runs the game until the home screen is fully shown after the game's end.
+    // Runs the game until the home screen is fully shown after the game's end (through the
+    // game-over card's "Home").
     bool RunUntilHome() {
-        return rt().RunUntil([] { return GamePause::HomeShown(); }, 400);
+        return GoHomeThroughTheCard(400) && rt().RunUntil([] { return GamePause::HomeShown(); }, 5);
     }
 };
 
@@ -161,7 +162,8 @@ TEST_F(PlayerKeys, OnTheHomeScreenPauseDoesNothingAndEscEndsTheProgram) {
 }
 
 TEST_F(PlayerKeys, EscWhileTheHomeScreenFadesInNeitherPausesNorQuits) {
-    ASSERT_TRUE(rt().RunUntil([] { return Ui()->currentScreen == Ui()->mainScreen; }, 400));
+    ASSERT_TRUE(GoHomeThroughTheCard(400));
+    ASSERT_TRUE(rt().RunUntil([] { return Ui()->currentScreen == Ui()->mainScreen; }, 5));
     ASSERT_LT(Ui()->mainScreen->alpha(), 1);
     Press(KeyCode::Escape);
     EXPECT_FALSE(GamePause::paused());
