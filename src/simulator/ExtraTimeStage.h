@@ -8,7 +8,8 @@
 // for a simulated run: the network clock is not asked (every game reads the device clock,
 // which starts at a fixed instant, so a seed plays the same games), and reports are posted only
 // when a reporting server was configured (MATCH3_SERVER_URL or "serverUrl" in the settings
-// file); otherwise the facade's reporting is switched off after every frame.
+// file); otherwise the reporting client gets no address (its requests fail at once, without
+// leaving the process) and the facade's reporting is switched off after every frame.
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class ExtraTimeStage final : public AutoplayStage {
 
     Engine::HeadlessRuntime& runtime() noexcept override { return shell_.runtime(); }
     void AfterFrame() override;
+    bool RewardAdReady() override;
 
   private:
     ShellSession shell_;

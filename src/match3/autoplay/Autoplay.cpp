@@ -76,7 +76,10 @@ std::optional<AutoplayBot::GameRecord> Autoplay::PlayGame(const AutoplayOptions&
     Engine::HeadlessRuntime& runtime = stage->runtime();
     runtime.Step(1);
     AutoplayBot bot(seed, 1, FindStartButton(),
-                    {.style = options.bot, .extraTime = options.extraTime, .firstGame = game});
+                    {.style = options.bot,
+                     .extraTime = options.extraTime,
+                     .firstGame = game,
+                     .rewardAdReady = [&stage] { return stage->RewardAdReady(); }});
     for (std::int64_t frame = 1; !bot.done(); ++frame) {
         if (options.maxFrames && frame >= *options.maxFrames) return std::nullopt;
         runtime.Step(1);

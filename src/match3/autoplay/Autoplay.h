@@ -33,6 +33,8 @@ class AutoplayStage {
     [[nodiscard]] virtual Engine::HeadlessRuntime& runtime() noexcept = 0;
     // Called after every frame, before the bot looks at the game.
     virtual void AfterFrame() {}
+    // Whether the ad layer has a reward ad ready to show (the puzzle alone has none).
+    [[nodiscard]] virtual bool RewardAdReady() { return false; }
 };
 
 struct AutoplayOptions {

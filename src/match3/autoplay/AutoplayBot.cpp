@@ -89,7 +89,7 @@ void AutoplayBot::AfterFrame() {
     if (records().size() > seen_) {
         seen_ = records().size();
         waitingForHome_ = true;
-        extraTimeTaken_ = false;
+        extraTime_ = ExtraTime::Due;
     }
     if (settings_.extraTime) TakeExtraTimeWhenDue();
     if (gesture_ != Gesture::None) {
@@ -201,21 +201,30 @@ void AutoplayBot::ContinueGesture() {
 }
 
 void AutoplayBot::TakeExtraTimeWhenDue() {
-    if (extraTimeTaken_ || waitingForHome_ || GameController::state != GameState::Playing ||
-        GameController::timeLeft() > kExtraTimeAt)
+    if (extraTime_ == ExtraTime::Started || waitingForHome_ ||
+        GameController::state != GameState::Playing || GameController::timeLeft() > kExtraTimeAt)
         return;
-    extraTimeTaken_ = true;
+    const bool ready = settings_.rewardAdReady && settings_.rewardAdReady();
+    if (extraTime_ == ExtraTime::Asked && !ready) return;
+    extraTime_ = ready ? ExtraTime::Started : ExtraTime::Asked;
+    PressExtraTime();
+}
+
+void AutoplayBot::PressExtraTime() {
     Engine::Ref<Engine::Button> button = FindAdButton();
     if (!button || !AdSeam::playReliveVideoAd) return;
     // The loop's completion is watched on its way back to the game: what the game's clock
     // gained from each call is what the view gave.
     const int game = tally_.current().game;
+    const bool starts = extraTime_ == ExtraTime::Started;
     GameTally* tally = &tally_;
     std::weak_ptr<int> alive = alive_;
     auto counted = std::make_shared<bool>(false);
     const auto loop = AdSeam::playReliveVideoAd;
-    AdSeam::playReliveVideoAd = [loop, game, tally, alive, counted](AdSeam::Completion done) {
-        if (GameTally::ExtraTime* figures = tally->ExtraTimeOf(game)) ++figures->ads;
+    AdSeam::playReliveVideoAd = [loop, game, starts, tally, alive,
+                                 counted](AdSeam::Completion done) {
+        GameTally::ExtraTime* started = tally->ExtraTimeOf(game);
+        if (started && starts) ++started->ads;
         loop([done = std::move(done), game, tally, alive, counted](bool isReward) {
             const float before = GameController::timeLeft();
             done(isReward);

@@ -9,14 +9,17 @@
 // After a game over it waits until the home screen has faded in and, while more games are
 // wanted, presses the home screen's start button.
 //
-// With the extra-time ad it presses the game screen's "+120 s" control once per game, at the
-// first frame with 10 s or less left, and counts what that view gave: the press goes through the
-// game's PlayAd to the reward-ad loop, and the bot watches the completion the loop reports.
+// With the extra-time ad it takes one view of the game screen's "+120 s" control per game: it
+// presses the control at the first frame with 10 s or less left; when no ad was ready then (the
+// loop only asks for one to be loaded, as the game does), it presses again as soon as one is
+// ready while the game still runs. The press goes through the game's PlayAd to the reward-ad
+// loop; the bot counts the views it started and watches the completions the loop reports.
 //
 // Its GameTally counts each game's swaps, undone swaps, cascades, shuffles, special gems, goals
 // and the extra-time figures, and keeps one record per finished game.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -37,6 +40,8 @@ class AutoplayBot final {
         bool extraTime = false;
         // The game number of the first game (its record's `game`).
         int firstGame = 1;
+        // Whether the ad layer has a reward ad ready; none: never.
+        std::function<bool()> rewardAdReady;
     };
 
     // The path of the game screen's extra-time control.
@@ -78,6 +83,7 @@ class AutoplayBot final {
     void StartMove();
     void ContinueGesture();
     void TakeExtraTimeWhenDue();
+    void PressExtraTime();
 
     std::mt19937_64 rng_;
     int wanted_;
@@ -88,7 +94,9 @@ class AutoplayBot final {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::size_t seen_ = 0;
     bool waitingForHome_ = false;
-    bool extraTimeTaken_ = false;
+    // This game's extra-time press: none yet, pressed without a ready ad, a view started.
+    enum class ExtraTime { Due, Asked, Started };
+    ExtraTime extraTime_ = ExtraTime::Due;
     Gesture gesture_ = Gesture::None;
     Engine::Vector2 partnerScreen_{};
 };
