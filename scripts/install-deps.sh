@@ -10,7 +10,7 @@ packages=(
     nlohmann-json3-dev libcpp-httplib-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
     fontconfig libfontconfig-dev fonts-wqy-microhei
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick openbox xdotool x11-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/app/Application.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/headless/HeadlessRuntime.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -51,6 +52,7 @@ SdlRuntime::SdlRuntime(SdlOptions options)
       layout_(std::make_unique<UiLayout>()),
       createdAt_(SteadyNow()) {
     if (!options_.screenshotPath.empty()) options_.offscreen = true;
+    input_->SetEscapeQuits(options_.escapeQuits);
     ResetEngineState();
     if (options_.seed)
         Random::Seed(*options_.seed);
@@ -60,6 +62,13 @@ SdlRuntime::SdlRuntime(SdlOptions options)
     Application::SetIsAndroid(options_.isAndroid);
     player_ = std::make_unique<Player>();
     player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
+    player_->AddPauseHook([this](bool paused) {
+        if (!audio_) return;
+        if (paused)
+            audio_->Pause();
+        else
+            audio_->Resume();
+    });
 }
 
 SdlRuntime::~SdlRuntime() {
@@ -99,7 +108,10 @@ bool SdlRuntime::Open() {
     pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
-    if (audio_) AudioDevice::Set(audio_);
+    if (audio_) {
+        AudioDevice::Set(audio_);
+        audio_->SetPaused(AudioListener::pause());
+    }
     SDL_StopTextInput();  // SDL starts with text input on; only a focused field wants it
     pacer_->SetRate(options_.fpsCap);
     UpdateView();
@@ -110,11 +122,38 @@ bool SdlRuntime::OpenWindow() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
     if (options_.fullscreen && !options_.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Off-screen there is no screen to fit: the picture has the asked-for size.
+    SDL_Rect usable{};
+    const bool fit = !options_.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const ScreenRect area{usable.x, usable.y, usable.w, usable.h};
+    WindowPlace place{0, 0, options_.width, options_.height};
+    if (fit) place = FitWindow(options_.width, options_.height, area);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
-    if (!window_) LogSdlError("cannot open the window");
-    fullscreen_ = window_ && options_.fullscreen && !options_.offscreen;
-    return window_ != nullptr;
+                               SDL_WINDOWPOS_CENTERED, place.w, place.h, flags);
+    if (!window_) {
+        LogSdlError("cannot open the window");
+        return false;
+    }
+    fullscreen_ = options_.fullscreen && !options_.offscreen;
+    if (fit && !fullscreen_) FitFrame(area);
+    return true;
+}
+
+void SdlRuntime::FitFrame(const ScreenRect& area) {
+    // The window manager's frame is known once the window is on the screen.
+    FrameBorders frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0)
+        frame = {};
+    const WindowPlace place = FitWindow(options_.width, options_.height, area, frame);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != place.w || h != place.h) SDL_SetWindowSize(window_, place.w, place.h);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+    Log::Info("SdlRuntime: window " + std::to_string(place.w) + "x" + std::to_string(place.h) +
+              " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " in a usable " +
+              std::to_string(area.w) + "x" + std::to_string(area.h) + " area");
 }
 
 bool SdlRuntime::OpenRenderer() {
@@ -306,13 +345,12 @@ void SdlRuntime::SetMinimised(bool minimised) {
     if (minimised == minimised_) return;
     minimised_ = minimised;
     Application::SetPaused(minimised);
-    if (minimised) {
+    // No frame runs while minimised: the notification and the sound's pause go out now.
+    player_->SyncApplicationPause();
+    if (minimised)
         input_->CancelPointers();
-        if (audio_) audio_->Pause();
-    } else {
-        if (audio_) audio_->Resume();
+    else
         pacer_->Restart();
-    }
 }
 
 void SdlRuntime::SyncTextInput() {

@@ -133,6 +133,7 @@ Engine::StepTask GameController::IEStartGame() {
     SetCurrentGoalScore(kFirstGoal);
     SetTimeLeft(kGameSeconds);
     BoardController::SetMatchCounter(0);
+    UIController::ShowMsg(std::nullopt);  // the last game's "Game Over" goes
     UIController::ShowGameScreen();
     co_await Engine::Seconds(kStartDelay);
 

@@ -84,6 +84,8 @@ void PrepareWindow(const ProgramOptions& options, bool demo, Engine::SdlOptions&
         window.frames = static_cast<int>(std::min<std::int64_t>(*options.frames, INT_MAX));
     // The demo is the headless autoplay made visible: the puzzle alone, not on the phone.
     window.isAndroid = !demo;
+    // The game scene's keys decide what Esc does (pause a game, quit from the home screen).
+    window.escapeQuits = false;
 }
 
 // One line about the run, for comparing start-up and drawing costs.

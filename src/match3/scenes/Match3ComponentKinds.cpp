@@ -4,7 +4,9 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GamePause.h"
 #include "src/match3/HintController.h"
+#include "src/match3/KeyControls.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/StartGame.h"
 #include "src/match3/TouchController.h"
@@ -79,6 +81,18 @@ void RegisterBoardKinds() {
     SceneComponents::RegisterKind("StartGame", Plain<StartGame>());
 }
 
+void RegisterPauseKinds() {
+    SceneComponents::RegisterKind(
+        "GamePause", {{{"overlay", FieldType::ObjectRef, true}},
+                      [](Engine::GameObject& obj, const json& f, SceneBuild& build) -> Link {
+                          auto pause = obj.AddComponent<GamePause>();
+                          return [pause, f, &build] {
+                              pause->overlay = build.Object(f["overlay"].get<std::string>());
+                          };
+                      }});
+    SceneComponents::RegisterKind("KeyControls", Plain<KeyControls>());
+}
+
 void RegisterUIController() {
     static const char* const kScreens[] = {"mainScreen", "gameScreen"};
     static const char* const kTexts[] = {"scoreText",     "comboScoreText", "comboMultiplierText",
@@ -143,6 +157,14 @@ void RegisterCalls() {
     SceneComponents::RegisterCall(
         "GameController.PlayAd",
         MethodCall<GameController, &GameController::PlayAd>("GameController"));
+    SceneComponents::RegisterCall("GamePause.Resume",
+                                  {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+                                       return std::function<void()>([] { GamePause::Resume(); });
+                                   }});
+    SceneComponents::RegisterCall("GamePause.Quit",
+                                  {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+                                       return std::function<void()>([] { GamePause::Quit(); });
+                                   }});
     SceneComponents::RegisterCall("UiEx.Button.Pressed",
                                   MethodCall<UiEx::Button, &UiEx::Button::Pressed>("UiEx.Button"));
     SceneComponents::RegisterCall("UiEx.Button.Released",
@@ -162,6 +184,7 @@ void RegisterCalls() {
 void RegisterMatch3ComponentKinds() {
     RegisterGameController();
     RegisterBoardKinds();
+    RegisterPauseKinds();
     RegisterUIController();
     RegisterUiExButton();
     RegisterCalls();

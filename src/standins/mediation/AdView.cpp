@@ -305,6 +305,7 @@ void AdView::Finish() {
 }
 
 void AdView::OnDestroy() {
+    inFront_.reset();
     auto& sdk = SimulatedSdk::Instance();
     if (sdk.view.get() == this) sdk.view = {};
     ad_->OffScreen();
