@@ -62,6 +62,14 @@ std::string Figure(const Json& v) {
     return v.is_null() ? "—" : v.dump();
 }
 
+// The smallest of 1, 2, 2.5, 5 times a power of ten that is at least `v` (above 0).
+double NiceCeil(double v) {
+    const double power = std::pow(10.0, std::floor(std::log10(v)));
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (step * power >= v) return step * power;
+    return 10 * power;
+}
+
 // The plot area of one chart, mapping data to pixels.
 class Plot {
   public:
@@ -76,8 +84,9 @@ class Plot {
         return kHeight - kBottom - (v - y0_) / (y1_ - y0_) * (kHeight - kTop - kBottom);
     }
     // Axes with five ticks each, and their titles.
+    // With `integerX` the x ticks sit on the whole numbers of the range instead.
     [[nodiscard]] std::string Axes(const std::string& xTitle, const std::string& yTitle,
-                                   bool percentY) const {
+                                   bool percentY, bool integerX = false) const {
         std::ostringstream s;
         s << "<line x1='" << kLeft << "' y1='" << Y(y0_) << "' x2='" << kWidth - kRight << "' y2='"
           << Y(y0_) << "' stroke='#444'/>";
@@ -86,13 +95,17 @@ class Plot {
         for (int i = 0; i <= 4; ++i) {
             const double xv = x0_ + (x1_ - x0_) * i / 4;
             const double yv = y0_ + (y1_ - y0_) * i / 4;
-            s << "<text x='" << Num(X(xv)) << "' y='" << Num(Y(y0_) + 14)
-              << "' text-anchor='middle'>" << Num(xv, xv >= 100 ? 0 : 1) << "</text>";
+            if (!integerX)
+                s << "<text x='" << Num(X(xv)) << "' y='" << Num(Y(y0_) + 14)
+                  << "' text-anchor='middle'>" << Num(xv, xv >= 100 ? 0 : 1) << "</text>";
             s << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << Num(Y(yv))
               << "' y2='" << Num(Y(yv)) << "' stroke='#ddd'/>";
             s << "<text x='" << kLeft - 4 << "' y='" << Num(Y(yv) + 4) << "' text-anchor='end'>"
               << (percentY ? Num(yv * 100, 0) + "%" : Num(yv, 0)) << "</text>";
         }
+        for (int k = static_cast<int>(std::ceil(x0_)); integerX && k <= x1_; ++k)
+            s << "<text x='" << Num(X(k)) << "' y='" << Num(Y(y0_) + 14)
+              << "' text-anchor='middle'>" << k << "</text>";
         s << "<text x='" << Num((kLeft + kWidth - kRight) / 2) << "' y='" << kHeight - 6
           << "' text-anchor='middle'>" << Escape(xTitle) << "</text>";
         s << "<text transform='translate(12 " << Num((kTop + kHeight - kBottom) / 2)
@@ -106,9 +119,8 @@ class Plot {
 
 std::string Svg(const std::string& title, const std::string& body) {
     std::ostringstream s;
-    s << "<figure><figcaption>" << Escape(title)
-      << "</figcaption><svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='"
-      << kHeight << "' viewBox='0 0 " << kWidth << ' ' << kHeight
+    s << "<figure><figcaption>" << Escape(title) << "</figcaption><svg width='" << kWidth
+      << "' height='" << kHeight << "' viewBox='0 0 " << kWidth << ' ' << kHeight
       << "' font-size='11' font-family='sans-serif'>" << body << "</svg></figure>\n";
     return s.str();
 }
@@ -147,7 +159,7 @@ std::string Histogram(const std::string& title, const std::string& xTitle,
     if (other) theirs = ReportPage::SharesFromQuantiles(*other, lo, hi, kBins);
     double top = *std::max_element(mine.begin(), mine.end());
     if (theirs) top = std::max(top, *std::max_element(theirs->begin(), theirs->end()));
-    const Plot plot(lo, hi, 0, std::max(top * 1.1, 0.01));
+    const Plot plot(lo, hi, 0, NiceCeil(std::max(top, 0.01)));
     std::ostringstream s;
     s << plot.Axes(xTitle, "share of games", true);
     const double band = (hi - lo) / kBins;
@@ -186,7 +198,7 @@ std::string GoalsChart(const Json& mine, const std::optional<Json>& other) {
     if (!b.empty()) most = std::max(most, b.back().first);
     const Plot plot(-0.5, most + 0.5, 0, 1.0);
     std::ostringstream s;
-    s << plot.Axes("goals reached (or more)", "share of games", true);
+    s << plot.Axes("goals reached (or more)", "share of games", true, true);
     const double slot = plot.X(1) - plot.X(0);
     const double w = other ? slot * 0.4 : slot * 0.7;
     auto bars = [&](const std::vector<std::pair<int, double>>& shares, double offset,
@@ -231,7 +243,7 @@ std::string ScatterChart(const std::vector<Record>& records, const Json& mine,
         x1 = std::max(x1, m.seconds);
         y1 = std::max(y1, m.score);
     }
-    const Plot plot(std::floor(x0 / 10) * 10, std::ceil(x1 / 10) * 10 + 10, 0, y1 * 1.1 + 1);
+    const Plot plot(std::floor(x0 / 10) * 10, std::ceil(x1 / 10) * 10 + 10, 0, NiceCeil(y1 + 1));
     std::ostringstream s;
     s << plot.Axes("game length (game seconds)", "score", false);
     for (const Record& r : records)
