@@ -1,0 +1,88 @@
+// A session recorded as it is played (frames of uneven length, the bot's touches arriving
+// between frames as a back end's would) and played again from its replay: the same game line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "src/match3/autoplay/Autoplay.h"
+#include "src/shell/AdShell.h"
+#include "src/shell/SceneCtroller.h"
+#include "src/shell/ShellSession.h"
+#include "src/simulator/ExtraTimeStage.h"
+#include "src/simulator/GameLines.h"
+#include "src/simulator/ReplayProgram.h"
+#include "src/simulator/ReplayRecorder.h"
+#include "src/standins/mediation/MediationSdk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayRoundTrip : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Engine::Log::SetStderrEnabled(false);
+        dir_ = fs::temp_directory_path() / ("match3-replay-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        ::setenv("MATCH3_NTP_SERVERS", "127.0.0.1:9", 1);
+        ::setenv("MATCH3_ECHO_URL", "http://127.0.0.1:9/", 1);
+        ::unsetenv("MATCH3_SERVER_URL");
+        ASSERT_EQ(ExtraTimeStage::ConfigureServices(), std::nullopt);
+    }
+    void TearDown() override {
+        Engine::Log::SetStderrEnabled(true);
+        fs::remove_all(dir_);
+    }
+
+    // Plays one game with the bot on the phone's whole application, recording it; its line.
+    std::string Record(const fs::path& file) {
+        if (Engine::PrefsStore::IsOpen()) Engine::PrefsStore::Close();
+        Engine::PrefsStore::DeleteAll();
+        ShellSession shell(
+            {.seed = 3,
+             .step = 1.0 / 60,
+             .package = "com.example.match3.store",
+             .storeFile = std::nullopt,
+             .assetDir = MATCH3_ASSET_DIR,
+             .startTime = std::chrono::system_clock::time_point(std::chrono::seconds(1704067200)),
+             .isAndroid = true});
+        if (SceneCtroller::InstanceNotAutoCreate()) SceneCtroller::LoadSdkScene();
+        Standins::Mediation::MediationSdk::SetViewer(nullptr);
+        AdShell::InstallPhone(shell.runtime().player());
+        std::ostringstream line;
+        {
+            ReplayRecorder recorder(shell.runtime().player(), file, "com.example.match3.store",
+                                    MATCH3_ASSET_DIR);
+            GameLines lines(3, line);
+            shell.runtime().Step(1);
+            AutoplayBot bot(99, 1, Autoplay::FindStartButton());
+            for (int frame = 0; !bot.done() && frame < 200000; ++frame) {
+                // Frames of uneven length, as a window's are.
+                shell.runtime().SetStep(0.014 + 0.001 * (frame % 5));
+                shell.runtime().Step(1);
+                lines.Flush();
+                bot.AfterFrame();
+            }
+        }
+        return line.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ReplayRoundTrip, TheReplayPlaysTheRecordedGameToTheSameLine) {
+    const fs::path file = dir_ / "game.jsonl";
+    const std::string recorded = Record(file);
+    ASSERT_NE(recorded.find("{\"game\":1,\"seed\":3,"), std::string::npos) << recorded;
+    std::ostringstream replayed;
+    ReplayProgram::Play(ReplayFile::Read(file), MATCH3_ASSET_DIR, replayed);
+    EXPECT_EQ(replayed.str(), recorded);
+}
+
+}  // namespace
