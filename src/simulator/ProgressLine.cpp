@@ -16,7 +16,9 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::Update(int done) {
     if (!shown_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && now - last_ < kInterval) return;
+    // Redrawn a few times a second at most, even when a line written meanwhile cleared it.
+    if (everDrawn_ && now - last_ < kInterval) return;
+    everDrawn_ = true;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::fprintf(stream_, "\r\033[K%s", Text(done, total_, seconds).c_str());

@@ -32,6 +32,7 @@ class ProgressLine {
     bool shown_;
     int total_;
     bool drawn_ = false;
+    bool everDrawn_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point last_{};
 };

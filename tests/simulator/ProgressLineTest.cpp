@@ -30,10 +30,13 @@ TEST(ProgressLine, OnATerminalItIsDrawnInPlaceAndClearedAtTheEnd) {
         ProgressLine line(f, true, 10);
         line.Update(1);
         line.Update(2);  // within the interval: not drawn again
+        line.Clear();    // a game's line was written
+        line.Update(3);  // still within the interval
     }
     const std::string text = Written(f);
     EXPECT_EQ(text.rfind("\r\033[K1/10 games", 0), 0u) << text;
     EXPECT_EQ(text.find("2/10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("3/10"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
     std::fclose(f);
 }
