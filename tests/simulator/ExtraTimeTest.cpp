@@ -10,28 +10,13 @@
 #include "src/match3/autoplay/Autoplay.h"
 #include "src/simulator/ExtraTimeStage.h"
 #include "src/simulator/Simulator.h"
+#include "tests/simulator/LocalServices.h"
 
 namespace {
 
 class ExtraTime : public ::testing::TestWithParam<const char*> {
   protected:
-    void SetUp() override {
-        Engine::Log::SetStderrEnabled(false);
-        // Local addresses only, no settings file, no reporting server.
-        config_ =
-            std::filesystem::temp_directory_path() / ("match3-extra-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(config_);
-        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        ::setenv("MATCH3_NTP_SERVERS", "127.0.0.1:9", 1);
-        ::setenv("MATCH3_ECHO_URL", "http://127.0.0.1:9/", 1);
-        ::unsetenv("MATCH3_SERVER_URL");
-        ASSERT_EQ(ExtraTimeStage::ConfigureServices(), std::nullopt);
-    }
-    void TearDown() override {
-        Engine::Log::SetStderrEnabled(true);
-        std::filesystem::remove_all(config_);
-    }
-    std::filesystem::path config_;
+    LocalServices services_{"extra"};
 };
 
 TEST_P(ExtraTime, EveryRewardedViewAddsItsSecondsOnceAndNoReportIsPosted) {

@@ -18,6 +18,7 @@
 #include "src/simulator/ReplayProgram.h"
 #include "src/simulator/ReplayRecorder.h"
 #include "src/standins/mediation/MediationSdk.h"
+#include "tests/simulator/LocalServices.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ namespace fs = std::filesystem;
 
 class ReplayRoundTrip : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Engine::Log::SetStderrEnabled(false);
-        dir_ = fs::temp_directory_path() / ("match3-replay-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        ::setenv("MATCH3_NTP_SERVERS", "127.0.0.1:9", 1);
-        ::setenv("MATCH3_ECHO_URL", "http://127.0.0.1:9/", 1);
-        ::unsetenv("MATCH3_SERVER_URL");
-        ASSERT_EQ(ExtraTimeStage::ConfigureServices(), std::nullopt);
-    }
-    void TearDown() override {
-        Engine::Log::SetStderrEnabled(true);
-        fs::remove_all(dir_);
-    }
-
     // Plays one game with the bot on the phone's whole application, recording it; its line.
     std::string Record(const fs::path& file) {
         if (Engine::PrefsStore::IsOpen()) Engine::PrefsStore::Close();
@@ -73,7 +59,8 @@ class ReplayRoundTrip : public ::testing::Test {
         return line.str();
     }
 
-    fs::path dir_;
+    LocalServices services_{"replay"};
+    const fs::path& dir_ = services_.dir();
 };
 
 TEST_F(ReplayRoundTrip, TheReplayPlaysTheRecordedGameToTheSameLine) {
