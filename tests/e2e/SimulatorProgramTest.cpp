@@ -70,6 +70,27 @@ TEST_F(SimulatorProgram, FourWorkersPrintTheSameGameLinesAsOneThenTheSummary) {
         EXPECT_EQ(line.find(" games/s"), std::string::npos) << line;
 }
 
+TEST_F(SimulatorProgram, AReportComparesTheRunWithASavedSummary) {
+    const Result saved = Run(Games(4, "2"));
+    ASSERT_EQ(saved.status, std::optional<int>(0));
+    std::ofstream(dir_ / "other.json") << saved.out.back() << '\n';
+    std::vector<std::string> args = Games(4, "2");
+    args.at(4) = "6";  // another seed
+    for (const char* a : {"--bot", "greedy", "--report"})
+        args.emplace_back(a);
+    args.push_back((dir_ / "r.html").string());
+    args.emplace_back("--compare");
+    args.push_back((dir_ / "other.json").string());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, std::optional<int>(0));
+    std::ifstream in(dir_ / "r.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find("other.json"), std::string::npos);
+    EXPECT_NE(page.str().find("--bot greedy"), std::string::npos);
+    EXPECT_EQ(page.str().find("<script"), std::string::npos);
+}
+
 TEST_F(SimulatorProgram, ACompareFileWithoutASummaryIsRefusedBeforeAnyGame) {
     std::ofstream(dir_ / "other.json") << "{\"game\":1}\n";
     const Result r = Run({"--headless", "--autoplay", "2", "--report", (dir_ / "r.html").string(),
