@@ -201,8 +201,10 @@ void AutoplayBot::ContinueGesture() {
 }
 
 void AutoplayBot::TakeExtraTimeWhenDue() {
+    // Only while time is left: a view that ends after the time ran out comes too late.
+    const float left = GameController::timeLeft();
     if (extraTime_ == ExtraTime::Started || waitingForHome_ ||
-        GameController::state != GameState::Playing || GameController::timeLeft() > kExtraTimeAt)
+        GameController::state != GameState::Playing || left > kExtraTimeAt || left <= 0)
         return;
     const bool ready = settings_.rewardAdReady && settings_.rewardAdReady();
     if (extraTime_ == ExtraTime::Asked && !ready) return;
@@ -227,11 +229,13 @@ void AutoplayBot::PressExtraTime() {
         if (started && starts) ++started->ads;
         loop([done = std::move(done), game, tally, alive, counted](bool isReward) {
             const float before = GameController::timeLeft();
+            const bool running = GameController::state == GameState::Playing;
             done(isReward);
             if (alive.expired()) return;
             GameTally::ExtraTime* figures = tally->ExtraTimeOf(game);
             if (!figures) return;
-            figures->seconds += GameController::timeLeft() - before;
+            // Seconds given to a game that has ended are seconds nobody plays.
+            if (running) figures->seconds += GameController::timeLeft() - before;
             if (isReward && !*counted) ++figures->rewarded;
             if (isReward) *counted = true;
         });

@@ -10,9 +10,10 @@
 // wanted, presses the home screen's start button.
 //
 // With the extra-time ad it takes one view of the game screen's "+120 s" control per game: it
-// presses the control at the first frame with 10 s or less left; when no ad was ready then (the
-// loop only asks for one to be loaded, as the game does), it presses again as soon as one is
-// ready while the game still runs. The press goes through the game's PlayAd to the reward-ad
+// presses the control at the first frame with 10 s or less (but some) left; when no ad was
+// ready then (the loop only asks for one to be loaded, as the game does), it presses again as
+// soon as one is ready while time is still left. `extraSeconds` counts what the clock gained
+// while the game ran. The press goes through the game's PlayAd to the reward-ad
 // loop; the bot counts the views it started and watches the completions the loop reports.
 //
 // Its GameTally counts each game's swaps, undone swaps, cascades, shuffles, special gems, goals
