@@ -100,10 +100,10 @@ ReplayHeader HeaderFrom(const Json& j) {
         h.package = j.at("package").get<std::string>();
         h.startTimeMs = j.at("startTime").get<std::int64_t>();
         h.isAndroid = j.at("isAndroid").get<bool>();
-        h.gameData = j.at("gameData").get<std::string>();
+        h.data = j.at("data").get<std::string>();
         h.store = nlohmann::ordered_json::parse(j.at("store").dump());
     } catch (const Json::exception&) {
-        Fail(1, "a header without seed, package, startTime, isAndroid, gameData and store");
+        Fail(1, "a header without seed, package, startTime, isAndroid, data and store");
     }
     h.screen = ScreenFrom(j.at("screen"), 1);
     if (!h.store.is_object()) Fail(1, "a store that is not an object");
@@ -135,7 +135,7 @@ std::string ReplayFile::HeaderLine(const ReplayHeader& h) {
     j["startTime"] = h.startTimeMs;
     j["screen"] = {h.screen.first, h.screen.second};
     j["isAndroid"] = h.isAndroid;
-    j["gameData"] = h.gameData;
+    j["data"] = h.data;
     j["store"] = h.store;
     return j.dump();
 }

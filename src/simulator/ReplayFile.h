@@ -2,7 +2,7 @@
 // A replay: what is needed to play a windowed session again exactly, as versioned JSON lines.
 //
 //   {"match3Replay":1,"seed":...,"package":"...","startTime":<device clock, ms since 1970>,
-//    "screen":[w,h],"isAndroid":true,"gameData":"sha256:...","store":{"key":{"int":n}|
+//    "screen":[w,h],"isAndroid":true,"data":"sha256:...","store":{"key":{"int":n}|
 //    {"string":"..."}|{"float":x}, ...}}
 //   {"step":0.0166667,"in":[...],"screen":[w,h]}      one line per frame, in order
 //   {"end":<frames>}                                   the last line
@@ -12,8 +12,10 @@
 //   {"k":"buttonDown"|"buttonUp","at":"Scene:Root/Child/...","over":true}
 //   {"k":"focus"|"backspace"|"endEdit","at":...}   {"k":"type","at":...,"text":"..."}
 // "screen" on a frame line is the screen size from that frame on, when it changed.
-// The store holds the settings-store values the session started with that the game and the ad
-// loop read. Steps and positions are written with every digit, so the replay is exact.
+// "data" is the digest of every data file the session read (Simulator::DataDigest: the game
+// data, scenes, ad configuration). The store holds the settings-store values the session started
+// with that the game and the ad loop read. Steps and positions are written with every digit, so the
+// replay is exact.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,7 +58,7 @@ struct ReplayHeader {
     std::int64_t startTimeMs = 0;
     std::pair<int, int> screen{540, 960};
     bool isAndroid = true;
-    std::string gameData;
+    std::string data;
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
 };
 

@@ -130,9 +130,9 @@ int ReplayProgram::Run(const ProgramOptions& options, std::ostream& out, std::os
     const std::string name = "match3: --replay " + options.replay->string() + ": ";
     try {
         const Replay replay = ReplayFile::Read(*options.replay);
-        const std::string digest = Simulator::GameDataDigest(assetDir);
-        if (replay.header.gameData != digest)
-            throw ReplayError("recorded with other game data (" + replay.header.gameData +
+        const std::string digest = Simulator::DataDigest(assetDir);
+        if (replay.header.data != digest)
+            throw ReplayError("recorded with other data files (" + replay.header.data +
                               ", these assets have " + digest + ")");
         if (std::optional<std::string> error = ExtraTimeStage::ConfigureServices()) {
             err << "match3: " << *error << '\n';

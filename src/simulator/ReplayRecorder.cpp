@@ -88,7 +88,7 @@ ReplayRecorder::ReplayRecorder(Engine::Player& player, const std::filesystem::pa
                         .count();
     h.screen = state_->screen = {Engine::Screen::width(), Engine::Screen::height()};
     h.isAndroid = Engine::Application::isAndroid();
-    h.gameData = Simulator::GameDataDigest(assetDir);
+    h.data = Simulator::DataDigest(assetDir);
     h.store = StoreSnapshot();
     state_->Write(ReplayFile::HeaderLine(h));
     std::weak_ptr<State> weak = state_;

@@ -81,6 +81,17 @@ std::string ReadFile(const std::filesystem::path& path, std::string& error) {
     return text.str();
 }
 
+std::string Sha256(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    std::ostringstream hex;
+    hex << "sha256:";
+    for (unsigned int i = 0; i < size; ++i)
+        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(digest[i]);
+    return hex.str();
+}
+
 }  // namespace
 
 int Simulator::Workers(int jobs, int games) noexcept {
@@ -144,14 +155,26 @@ std::string Simulator::GameDataDigest(const std::filesystem::path& assetDir) {
     std::string error;
     const std::string text = ReadFile(assetDir / "data" / "gamedata.json", error);
     if (!error.empty()) return "unreadable";
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-    std::ostringstream hex;
-    hex << "sha256:";
-    for (unsigned int i = 0; i < size; ++i)
-        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(digest[i]);
-    return hex.str();
+    return Sha256(text);
+}
+
+std::string Simulator::DataDigest(const std::filesystem::path& assetDir) {
+    const std::filesystem::path data = assetDir / "data";
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(data, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path().lexically_relative(data));
+    if (ec || files.empty()) return "unreadable";
+    std::sort(files.begin(), files.end());
+    std::string all;
+    for (const std::filesystem::path& file : files) {
+        std::string error;
+        const std::string text = ReadFile(data / file, error);
+        if (!error.empty()) return "unreadable";
+        all += file.generic_string() + '\0' + std::to_string(text.size()) + '\0' + text;
+    }
+    return Sha256(all);
 }
 
 int Simulator::Run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {

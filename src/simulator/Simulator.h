@@ -36,4 +36,7 @@ class Simulator {
     [[nodiscard]] static int Workers(int jobs, int games) noexcept;
     // "sha256:<hex>" of the game data file under `assetDir`; "unreadable" when it cannot be read.
     [[nodiscard]] static std::string GameDataDigest(const std::filesystem::path& assetDir);
+    // "sha256:<hex>" of every file under `assetDir`/data (each one's path and bytes, in path
+    // order): what a session reads besides pictures and sounds.
+    [[nodiscard]] static std::string DataDigest(const std::filesystem::path& assetDir);
 };

@@ -13,7 +13,7 @@ std::string Header(int version = ReplayFile::kVersion) {
     h.seed = 9;
     h.package = "com.example.match3.store";
     h.startTimeMs = 1704067200000;
-    h.gameData = "sha256:ab";
+    h.data = "sha256:ab";
     h.store["match3-highscore"] = {{"int", 1200}};
     std::string line = ReplayFile::HeaderLine(h);
     if (version != ReplayFile::kVersion)
@@ -92,9 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"InputWithoutValues",
                 Header() + "\n{\"step\":0.01,\"in\":[{\"k\":\"down\",\"id\":0}]}\n{\"end\":1}\n",
                 "line 2: a \"down\" input without its values"},
-        Refused{
-            "HeaderWithoutSeed", "{\"match3Replay\":1,\"package\":\"p\"}\n{\"end\":0}\n",
-            "line 1: a header without seed, package, startTime, isAndroid, gameData and store"}),
+        Refused{"HeaderWithoutSeed", "{\"match3Replay\":1,\"package\":\"p\"}\n{\"end\":0}\n",
+                "line 1: a header without seed, package, startTime, isAndroid, data and store"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

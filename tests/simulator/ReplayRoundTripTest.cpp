@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/log/Log.h"
@@ -17,6 +18,7 @@
 #include "src/simulator/GameLines.h"
 #include "src/simulator/ReplayProgram.h"
 #include "src/simulator/ReplayRecorder.h"
+#include "src/simulator/Simulator.h"
 #include "src/standins/mediation/MediationSdk.h"
 #include "tests/simulator/LocalServices.h"
 
@@ -70,6 +72,38 @@ TEST_F(ReplayRoundTrip, TheReplayPlaysTheRecordedGameToTheSameLine) {
     std::ostringstream replayed;
     ReplayProgram::Play(ReplayFile::Read(file), MATCH3_ASSET_DIR, replayed);
     EXPECT_EQ(replayed.str(), recorded);
+}
+
+TEST_F(ReplayRoundTrip, AReplayOfOtherDataFilesIsRefusedBeforeItPlays) {
+    ReplayHeader h;
+    h.seed = 1;
+    h.package = "com.example.match3.store";
+    h.data = "sha256:0000";
+    std::ofstream(dir_ / "other.jsonl") << ReplayFile::HeaderLine(h) << '\n'
+                                        << ReplayFile::EndLine(0) << '\n';
+    ProgramOptions options;
+    options.headless = true;
+    options.replay = dir_ / "other.jsonl";
+    options.assetDir = MATCH3_ASSET_DIR;
+    std::ostringstream out, err;
+    EXPECT_EQ(ReplayProgram::Run(options, out, err), ReplayProgram::kCannotPlay);
+    EXPECT_NE(err.str().find("recorded with other data files (sha256:0000, these assets have "),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ReplayRoundTrip, TheDataDigestFollowsEveryDataFile) {
+    const fs::path data = dir_ / "assets" / "data";
+    fs::create_directories(data / "scenes");
+    std::ofstream(data / "gamedata.json") << "{}";
+    std::ofstream(data / "scenes" / "GameScene.json") << "{\"hintDelay\": 5}";
+    const std::string before = Simulator::DataDigest(dir_ / "assets");
+    EXPECT_EQ(before.rfind("sha256:", 0), 0u);
+    EXPECT_EQ(Simulator::DataDigest(dir_ / "assets"), before);
+    std::ofstream(data / "scenes" / "GameScene.json") << "{\"hintDelay\": 4}";
+    EXPECT_NE(Simulator::DataDigest(dir_ / "assets"), before);
+    EXPECT_EQ(Simulator::DataDigest(dir_ / "none"), "unreadable");
 }
 
 }  // namespace
