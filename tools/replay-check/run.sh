@@ -41,7 +41,8 @@ wait \$pid
 PLAY
 xvfb-run -a -s "-screen 0 600x1000x24" bash "$work/play.sh"
 window=$(grep '^{"game"' "$work/err.txt" || true)
-replay=$("$bin" --headless --replay "$work/game.jsonl" 2>/dev/null)
+replay=$("$bin" --headless --replay "$work/game.jsonl" 2>"$work/replay.err") || {
+    echo "the replay failed:"; tail -3 "$work/replay.err"; exit 1; }
 echo "window: $window"
 echo "replay: $replay"
 [ -n "$window" ] && [ "$window" = "$replay" ]
