@@ -6,6 +6,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/MainThreadDispatcher.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/time/DeviceClock.h"
 #include "engine/time/Time.h"
@@ -91,6 +92,7 @@ void Player::SyncApplicationPause() {
     const bool paused = Application::isPaused();
     if (paused == appPaused_) return;
     appPaused_ = paused;
+    AudioListener::SetBackground(paused);
     for (auto& hook : pauseHooks_)
         hook(paused);
     // Behaviours are only dropped from the list by Compact; those added meanwhile are not told.

@@ -85,8 +85,9 @@ class Player {
         frameBeginHooks_.push_back(std::move(hook));
     }
 
-    // When Application::isPaused differs from what was last sent: the pause hooks, in the order
-    // added (a back end pauses or resumes its sound), then OnApplicationPause of every enabled
+    // When Application::isPaused differs from what was last sent: the sources' clock
+    // (AudioListener::SetBackground), the pause hooks in the order added (a back end pauses or
+    // resumes its sound device), then OnApplicationPause of every enabled
     // behaviour on an active object, in creation order. Each frame begins with it; a back end
     // calls it too when it stops running frames (a minimised window).
     void SyncApplicationPause();

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 #include "engine/sdl/TextRenderer.h"
 #include "engine/sdl/UiDrawer.h"
 #include "engine/sdl/UiLayout.h"
+#include "engine/sdl/WindowManagerCheck.h"
 #include "engine/sdl/WorldDrawer.h"
 #include "engine/time/DeviceClock.h"
 #include "engine/time/Time.h"
@@ -34,6 +36,8 @@ namespace {
 
 constexpr double kMaxStep = 0.1;
 constexpr double kCaretPeriod = 1.06;  // seconds of one caret blink (on, then off)
+// Loop turns (about two seconds) in which the window manager's frame may still become known.
+constexpr int kFrameFitTurns = 120;
 
 std::int64_t SteadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -121,7 +125,6 @@ bool SdlRuntime::Open() {
 bool SdlRuntime::OpenWindow() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    if (options_.fullscreen && !options_.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Off-screen there is no screen to fit: the picture has the asked-for size.
     SDL_Rect usable{};
     const bool fit = !options_.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0;
@@ -134,17 +137,30 @@ bool SdlRuntime::OpenWindow() {
         LogSdlError("cannot open the window");
         return false;
     }
-    fullscreen_ = options_.fullscreen && !options_.offscreen;
-    if (fit && !fullscreen_) FitFrame(area);
+    if (options_.fullscreen && !options_.offscreen) {
+        ToggleFullscreen();  // as F11 does, so that it holds without a window manager too
+    } else if (fit) {
+        fitArea_ = area;
+        fitTurnsLeft_ = kFrameFitTurns;
+        FitFrame();
+    }
     return true;
 }
 
-void SdlRuntime::FitFrame(const ScreenRect& area) {
-    // The window manager's frame is known once the window is on the screen.
+void SdlRuntime::FitFrame() {
+    if (fitTurnsLeft_ <= 0) return;
+    --fitTurnsLeft_;
+    // The window manager tells its frame some time after the window is shown (none without a
+    // window manager): the window is fitted again once the frame is known.
     FrameBorders frame;
     if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
         0)
         frame = {};
+    const bool known = frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0;
+    if (!known && placedUnframed_) return;  // nothing new to fit yet
+    placedUnframed_ = !known;
+    if (known) fitTurnsLeft_ = 0;
+    const ScreenRect& area = fitArea_;
     const WindowPlace place = FitWindow(options_.width, options_.height, area, frame);
     int w = 0;
     int h = 0;
@@ -312,19 +328,47 @@ bool SdlRuntime::PollEvents() {
 }
 
 bool SdlRuntime::Dispatch(const SDL_Event* first) {
-    UpdateView();
     SdlInputOutcome outcome;
     if (first) Handle(*first, outcome);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Handle(e, outcome);
-    if (outcome.toggleFullscreen && window_ && !options_.offscreen) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
+    if (outcome.toggleFullscreen && window_ && !options_.offscreen) ToggleFullscreen();
     if (outcome.minimised) SetMinimised(*outcome.minimised);
+    if (outcome.toggleFullscreen) fitTurnsLeft_ = 0;  // the player has taken over the size
+    FitFrame();
+    // Every change of the window's size (a size-changed event, full screen, the drawable size
+    // of a high-DPI screen) is followed before the next picture is drawn.
+    UpdateView();
     SyncTextInput();
     return !outcome.quit;
+}
+
+void SdlRuntime::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (WindowManagerRunning(window_)) {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager carries the request out: the window covers the display by hand, and
+    // goes back to where it was.
+    if (fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) {
+            LogSdlError("no display bounds for full screen");
+            fullscreen_ = false;
+            return;
+        }
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    Log::Info(std::string("SdlRuntime: no window manager; ") +
+              (fullscreen_ ? "the window covers the display" : "the window is back"));
 }
 
 void SdlRuntime::Handle(const SDL_Event& e, SdlInputOutcome& outcome) {

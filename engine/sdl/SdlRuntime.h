@@ -101,8 +101,9 @@ class SdlRuntime final : public Backend {
 
   private:
     [[nodiscard]] bool OpenWindow();
-    // Sizes and centres the open window so that it fits `area` with its frame around it.
-    void FitFrame(const ScreenRect& area);
+    // Sizes and centres the open window so that it fits the usable area with the window
+    // manager's frame around it: at once, and again when the frame becomes known.
+    void FitFrame();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
     // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
@@ -119,6 +120,8 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool IdleEvents();
     void UpdateView();
     void SetMinimised(bool minimised);
+    // F11: full screen on or off (by hand where no window manager would do it).
+    void ToggleFullscreen();
     void SyncTextInput();
     [[nodiscard]] double FixedStep() const noexcept;
     [[nodiscard]] int FrameLimit() const noexcept;
@@ -146,6 +149,10 @@ class SdlRuntime final : public Backend {
     bool shotPending_ = false;
     bool shotWritten_ = false;
     bool fullscreen_ = false;
+    ScreenRect windowed_;          // where the window was before full screen by hand
+    ScreenRect fitArea_;           // the display's usable area when the window opened
+    int fitTurnsLeft_ = 0;         // turns in which a frame becoming known refits the window
+    bool placedUnframed_ = false;  // placed as if without a frame, which may still come
 };
 
 }  // namespace Engine

@@ -2,8 +2,10 @@
 // The player's pause of a running game: game time stands still (the time scale is 0, so the
 // clock, the board's motions, the hint countdown and every game-time wait hold), the whole mix
 // of music and sounds stands still, and the pause overlay covers the screen ("Paused", with
-// "Resume" and "Quit"), so no touch reaches the board. The touch input also lets go of a gem
-// held when the pause began. Resuming puts the time scale and the sound back as they were.
+// "Resume" and "Quit"), so no touch reaches the board. The overlay's buttons sit in the upper
+// half, clear of the operator panel, which stays above the overlay and usable in operator mode. The
+// touch input also lets go of a gem held when the pause began. Resuming puts the time scale and the
+// sound back as they were.
 //
 // A game is running while the game screen is the current screen (from the start of a game to
 // the end of its fade to the home screen); only then can the game be paused. The home screen is

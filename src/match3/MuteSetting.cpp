@@ -6,6 +6,8 @@
 
 void MuteSetting::Load() {
     SoundController::soundMuted = Engine::PrefsStore::GetInt(kKey, 0) != 0;
+    if (SoundController::soundMuted)
+        Engine::Log::Info("MuteSetting: music and sounds off, as last set");
 }
 
 void MuteSetting::Set(bool muted) {

@@ -205,6 +205,7 @@ using ScreenChanges = GameSceneFixture;
 TEST_F(ScreenChanges, PlayPressedWhileTheHomeScreenFadesInStillBringsTheGameScreen) {
     ASSERT_TRUE(RunUntilPlaying());
     GameController::SetTimeLeft(0.05f);
+    ASSERT_TRUE(GoHomeThroughTheCard());
     ASSERT_TRUE(rt().RunUntil(
         [] {
             auto ui = UIController::instance();

@@ -12,6 +12,7 @@
 #include "src/ads/RewardAdInteractionListener.h"
 #include "src/ads/SimpleSdkManager.h"
 #include "src/match3/GameController.h"
+#include "src/match3/SoundController.h"
 #include "src/services/NetManager.h"
 #include "src/shell/SceneCtroller.h"
 #include "src/shell/ShellSession.h"
@@ -136,12 +137,16 @@ TEST_F(ExtraTimeTest, TheGameHearsThePauseAndTheResume) {
         void OnApplicationPause(bool pause) override { heard.push_back(pause); }
     };
     auto listener = GameController::instance()->gameObject()->AddComponent<Listener>();
+    auto music = SoundController::instance()->musicSource;
+    ASSERT_TRUE(music && music->isPlaying());
     PressUntilShown();
     rt().Step(1);
+    const float musicAt = music->time();
     EXPECT_TRUE(Engine::Application::isPaused());
     EXPECT_EQ(Engine::Time::deltaTime(), 0.0f);
     EXPECT_GT(Engine::Time::unscaledDeltaTime(), 0.0f);
     ASSERT_TRUE(rt().RunUntil([] { return !Mediation::MediationSdk::currentView(); }, 120));
+    EXPECT_EQ(music->time(), musicAt) << "the sound stood still while the view showed";
     rt().Step(1);
     EXPECT_EQ(listener->heard, (std::vector<bool>{true, false}));
     EXPECT_GT(Engine::Time::deltaTime(), 0.0f);

@@ -6,8 +6,9 @@
 // (BotStyle) and drags that gem onto its partner with the scripted touch source: a finger goes
 // down on the gem, moves onto the partner one frame later, and is lifted one frame after that;
 // the screen positions come from the main camera. So the whole path from finger to score runs.
-// After a game over it waits until the home screen has faded in and, while more games are
-// wanted, presses the home screen's start button.
+// After a game over it presses the game-over card's "Home" as soon as the card shows, waits
+// until the home screen has faded in and, while more games are wanted, presses the home
+// screen's start button.
 //
 // With the extra-time ad it takes one view of the game screen's "+120 s" control per game: it
 // presses the control at the first frame with 10 s or less (but some) left; when no ad was
