@@ -48,9 +48,22 @@ class PlayerKeys : public GameSceneFixture {
         auto overlay = Find("Canvas/PauseOverlay");
         return overlay && overlay->activeInHierarchy();
     }
+    // Runs the game until `done` holds after the game's end, choosing the home screen on the
+    // card that a game over may show first.
+    template <class Done>
+    bool RunPastTheEnd(Done done) {
+        return rt().RunUntil(
+            [&] {
+                auto home = Find("Canvas/GameOverCard/HomeButton");
+                if (home && home->activeInHierarchy())
+                    home->GetComponent<Engine::Button>()->Click();
+                return done();
+            },
+            400);
+    }
     // Runs the game until the home screen is fully shown after the game's end.
     bool RunUntilHome() {
-        return rt().RunUntil([] { return GamePause::HomeShown(); }, 400);
+        return RunPastTheEnd([] { return GamePause::HomeShown(); });
     }
 };
 
@@ -161,7 +174,7 @@ TEST_F(PlayerKeys, OnTheHomeScreenPauseDoesNothingAndEscEndsTheProgram) {
 }
 
 TEST_F(PlayerKeys, EscWhileTheHomeScreenFadesInNeitherPausesNorQuits) {
-    ASSERT_TRUE(rt().RunUntil([] { return Ui()->currentScreen == Ui()->mainScreen; }, 400));
+    ASSERT_TRUE(RunPastTheEnd([] { return Ui()->currentScreen == Ui()->mainScreen; }));
     ASSERT_LT(Ui()->mainScreen->alpha(), 1);
     Press(KeyCode::Escape);
     EXPECT_FALSE(GamePause::paused());
