@@ -66,6 +66,13 @@ SdlRuntime::SdlRuntime(SdlOptions options)
     Application::SetIsAndroid(options_.isAndroid);
     player_ = std::make_unique<Player>();
     player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
+    player_->AddPauseHook([this](bool paused) {
+        if (!audio_) return;
+        if (paused)
+            audio_->Pause();
+        else
+            audio_->Resume();
+    });
 }
 
 SdlRuntime::~SdlRuntime() {
@@ -382,13 +389,12 @@ void SdlRuntime::SetMinimised(bool minimised) {
     if (minimised == minimised_) return;
     minimised_ = minimised;
     Application::SetPaused(minimised);
-    if (minimised) {
+    // No frame runs while minimised: the notification and the sound's pause go out now.
+    player_->SyncApplicationPause();
+    if (minimised)
         input_->CancelPointers();
-        if (audio_) audio_->Pause();
-    } else {
-        if (audio_) audio_->Resume();
+    else
         pacer_->Restart();
-    }
 }
 
 void SdlRuntime::SyncTextInput() {

@@ -48,22 +48,10 @@ class PlayerKeys : public GameSceneFixture {
         auto overlay = Find("Canvas/PauseOverlay");
         return overlay && overlay->activeInHierarchy();
     }
-    // Runs the game until `done` holds after the game's end, choosing the home screen on the
-    // card that a game over may show first.
-    template <class Done>
-    bool RunPastTheEnd(Done done) {
-        return rt().RunUntil(
-            [&] {
-                auto home = Find("Canvas/GameOverCard/HomeButton");
-                if (home && home->activeInHierarchy())
-                    home->GetComponent<Engine::Button>()->Click();
-                return done();
-            },
-            400);
-    }
-    // Runs the game until the home screen is fully shown after the game's end.
+    // Runs the game until the home screen is fully shown after the game's end (through the
+    // game-over card's "Home").
     bool RunUntilHome() {
-        return RunPastTheEnd([] { return GamePause::HomeShown(); });
+        return GoHomeThroughTheCard(400) && rt().RunUntil([] { return GamePause::HomeShown(); }, 5);
     }
 };
 
@@ -174,7 +162,8 @@ TEST_F(PlayerKeys, OnTheHomeScreenPauseDoesNothingAndEscEndsTheProgram) {
 }
 
 TEST_F(PlayerKeys, EscWhileTheHomeScreenFadesInNeitherPausesNorQuits) {
-    ASSERT_TRUE(RunPastTheEnd([] { return Ui()->currentScreen == Ui()->mainScreen; }));
+    ASSERT_TRUE(GoHomeThroughTheCard(400));
+    ASSERT_TRUE(rt().RunUntil([] { return Ui()->currentScreen == Ui()->mainScreen; }, 5));
     ASSERT_LT(Ui()->mainScreen->alpha(), 1);
     Press(KeyCode::Escape);
     EXPECT_FALSE(GamePause::paused());
