@@ -15,6 +15,7 @@
 
 #include "engine/log/Log.h"
 #include "src/services/HostPort.h"
+#include "src/utilities/JsonReader.h"
 
 namespace {
 
@@ -317,11 +318,15 @@ std::string ApplyFile(const std::filesystem::path& file, json& values) {
     const std::string& body = *text;
     json parsed;
     try {
-        parsed = json::parse(body);
-    } catch (const json::parse_error& e) {
-        // Only the place: the message of the parser would quote the text, token included.
-        return FileWhere(file) + ": not valid JSON near " +
-               Position(body, e.byte > 0 ? e.byte - 1 : 0);
+        parsed = Utilities::ParseJson(body);
+    } catch (const Utilities::JsonParseFault& fault) {
+        // Only the entry and the place: the library's message would quote the text, token
+        // included.
+        std::string where = FileWhere(file) + ": ";
+        if (fault.entry() != "(file)")
+            where += "entry \"" + LogText::Escaped(fault.entry()) + "\": ";
+        if (fault.byte() == 0) return where + fault.problem();
+        return where + fault.problem() + " near " + Position(body, fault.byte() - 1);
     }
     if (!parsed.is_object()) return FileWhere(file) + ": the top level must be a JSON object";
     for (auto& [key, value] : parsed.items()) {

@@ -201,9 +201,10 @@ TEST_F(Settings, BrokenJsonIsRefusedByPlaceWithoutQuotingTheText) {
         Write("{\n  \"accessToken\": \"Zx9-secret-token\",\n  \"serverUrl\": ,\n}");
     auto loaded = ServiceSettings::Load(file, From({}));
     ASSERT_FALSE(loaded.Ok());
-    EXPECT_EQ(
-        loaded.error.rfind("settings file " + file.string() + ": not valid JSON near line 3", 0),
-        0u)
+    EXPECT_EQ(loaded.error.rfind("settings file " + file.string() +
+                                     ": entry \"serverUrl\": not valid JSON near line 3",
+                                 0),
+              0u)
         << loaded.error;
     EXPECT_EQ(loaded.error.find("Zx9-secret-token"), std::string::npos);
 }
