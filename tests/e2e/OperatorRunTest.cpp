@@ -1,6 +1,7 @@
 // The operator run end to end: `match3 --headless --package com.example.match3.vip
 // --operator-bot HOURS` against the real reporting server on 127.0.0.1, and a run killed with
-// SIGKILL part-way followed by another on the same data.
+// SIGKILL part-way followed by another on the same data, and runs killed right after views are
+// counted, round after round on the same data.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -242,6 +243,49 @@ TEST_F(OperatorRunTest, AKilledRunLosesNoCountedViewAndTheNextRunKeepsItsWaiting
         EXPECT_GE(next["refusedTooFast"].get<int>(), 1);
     } else {
         std::cout << "the killed run was past its waiting period when it stopped\n";
+    }
+}
+
+TEST_F(OperatorRunTest, KillsRightAfterViewsAreCountedKeepTheDayAndMonthCountersEqual) {
+    constexpr int kRounds = 20;
+    std::mt19937 random(11);
+    int confirmed = 0;  // views whose progress line the bot wrote before it was killed
+    for (int round = 0; round < kRounds; ++round) {
+        const int countLines = 1 + round % 3;  // kill at the first, second or third count line
+        int seen = 0;
+        auto bot = StartBot("24", std::to_string(100 + round));
+        ASSERT_TRUE(bot->ReadUntil(
+            [&](const std::string& line) {
+                return line.find("观看次数：") != std::string::npos && ++seen == countLines;
+            },
+            false, 120s))
+            << "round " << round;
+        // A pause of up to 1.5 ms, so that the kill lands anywhere in the saves of the view.
+        const auto until =
+            std::chrono::steady_clock::now() +
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        bot->Signal(SIGKILL);
+        ASSERT_TRUE(bot->WaitForSignalled(SIGKILL, 10s));
+        for (const std::string& line : bot->stderrLines())
+            if (line.rfind(kProgress, 0) == 0) ++confirmed;
+
+        // Each month's counter is the sum of its days' counters, and holds every confirmed view.
+        std::map<std::string, int> dayTotals;
+        int allDays = 0;
+        for (const auto& row : Column(Store(),
+                                      "SELECT key || '=' || value FROM prefs WHERE key GLOB "
+                                      "'PlayAdCount[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'")) {
+            const std::string day = row.substr(11, 8);
+            const int count = std::stoi(row.substr(row.find('=') + 1));
+            dayTotals[day.substr(0, 6)] += count;
+            allDays += count;
+        }
+        for (const auto& [month, total] : dayTotals)
+            EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount" + month)), total)
+                << "round " << round << ", month " << month;
+        EXPECT_GE(allDays, confirmed) << "round " << round;
     }
 }
 
