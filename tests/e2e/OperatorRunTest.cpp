@@ -119,16 +119,28 @@ class OperatorRunTest : public ::testing::Test {
         return {{"MATCH3_SERVER_URL", "http://127.0.0.1:" + std::to_string(port_)},
                 {"MATCH3_ACCESS_TOKEN", token_},
                 {"MATCH3_ECHO_URL", "http://127.0.0.1:9/"},  // refused at once: no lookup
+                {"MATCH3_NTP_SERVERS", "time.match3-test.invalid"},
                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                 {"HOME", dir_.string()}};
     }
-    [[nodiscard]] std::unique_ptr<ChildProcess> StartBot(const std::string& hours,
-                                                         const std::string& seed) const {
-        return std::make_unique<ChildProcess>(
-            MATCH3_BIN,
-            std::vector<std::string>{"--headless", "--package", kPackage, "--operator-bot", hours,
-                                     "--data-dir", (dir_ / "data").string(), "--seed", seed},
-            AppEnvironment());
+    [[nodiscard]] std::unique_ptr<ChildProcess> StartBot(
+        const std::string& hours, const std::string& seed,
+        const std::vector<std::string>& more = {},
+        const ChildProcess::Environment& environment = {}) const {
+        std::vector<std::string> args{"--headless",
+                                      "--package",
+                                      kPackage,
+                                      "--operator-bot",
+                                      hours,
+                                      "--data-dir",
+                                      (dir_ / "data").string(),
+                                      "--seed",
+                                      seed};
+        args.insert(args.end(), more.begin(), more.end());
+        ChildProcess::Environment env = AppEnvironment();
+        for (const auto& [name, value] : environment)
+            env[name] = value;
+        return std::make_unique<ChildProcess>(MATCH3_BIN, args, env);
     }
     // Runs a bot to its end and returns its JSON line.
     [[nodiscard]] nlohmann::json RunBot(const std::string& hours, const std::string& seed,
@@ -286,6 +298,27 @@ TEST_F(OperatorRunTest, KillsRightAfterViewsAreCountedKeepTheDayAndMonthCounters
             EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount" + month)), total)
                 << "round " << round << ", month " << month;
         EXPECT_GE(allDays, confirmed) << "round " << round;
+    }
+}
+
+TEST_F(OperatorRunTest, AStartTimeBeforeMidnightOfAMonthsEndCountsEachViewInItsOwnDayAndMonth) {
+    auto bot = StartBot("0.1", "21", {"--start-time", "2026-01-31 23:58:00"}, {{"TZ", "UTC"}});
+    ASSERT_EQ(bot->Wait(300s), std::optional<int>(0));
+    ASSERT_FALSE(bot->stdoutLines().empty());
+    const nlohmann::json run = nlohmann::json::parse(bot->stdoutLines().back());
+    const int before = std::stoi("0" + Pref("PlayAdCount20260131"));
+    const int after = std::stoi("0" + Pref("PlayAdCount20260201"));
+    EXPECT_GE(before, 1);  // two minutes before midnight leave room for a view
+    EXPECT_GE(after, 1);
+    EXPECT_EQ(before + after, run["rewarded"].get<int>());
+    EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount202601")), before);
+    EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount202602")), after);
+    EXPECT_EQ(run["todayCount"].get<int>(), after);
+    EXPECT_EQ(run["monthCount"].get<int>(), after);
+    // The first view of the run is stamped on the given evening.
+    for (const auto& line : bot->stderrLines()) {
+        if (line.rfind(kProgress + std::string("1 at "), 0) != 0) continue;
+        EXPECT_EQ(line.substr(line.find(" at ") + 4, 14), "2026-01-31 23:") << line;
     }
 }
 

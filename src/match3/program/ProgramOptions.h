@@ -10,8 +10,11 @@
 //   --frames N            stop after N frames
 //   --step SECONDS        the headless frame step (default 1/60)
 //   --assets DIR          the asset folder (default: the source tree's assets)
+//   --start-time "YYYY-MM-DD HH:MM:SS"
+//                         with --headless: the device clock's local start (default: real now)
 //   --help                print this and exit
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,6 +39,7 @@ struct ProgramOptions {
     std::optional<std::int64_t> frames;
     double step = 1.0 / 60.0;
     std::optional<std::filesystem::path> assetDir;
+    std::optional<std::chrono::system_clock::time_point> startTime;  // headless device clock
     bool help = false;
 
     // Reads the arguments after the program name. Throws OptionsError.
