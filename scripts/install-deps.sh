@@ -11,6 +11,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
     fontconfig libfontconfig-dev fonts-wqy-microhei
     xvfb xauth imagemagick
+    clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()

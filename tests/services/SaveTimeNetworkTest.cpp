@@ -264,14 +264,15 @@ TEST_P(NtpReply, IsATimeOnlyFromASynchronisedServerElseTheNextServerIsAsked) {
     EXPECT_EQ(lines[1], "获取网络时间：2024/5/1 20:00:00");
 }
 
-// The raced list passes over the same replies: the sound server's answer settles the time.
+// The raced list passes over the same replies; the sound server answers 50 ms late, so a reply
+// that is a time wins and one that is none leaves the time to it.
 TEST_P(NtpReply, RacedListTakesNoTimeFromAReplyThatIsNone) {
     const ReplyCase& c = GetParam();
-    if (std::string(c.problem).empty()) GTEST_SKIP() << "a sound reply";
     const std::string tested = Serve(NtpResponder::Raw(c.reply));
     const std::string next = Serve(NtpResponder::Stamp(kSpring2024, 0, 50ms));
     SaveTime::Configure({tested, next}, kTestTimeoutMs);
-    EXPECT_EQ(SaveTime::GetNetworkTimeAsyncPool().get(), Utc(2024, 5, 1, 12));
+    EXPECT_EQ(SaveTime::GetNetworkTimeAsyncPool().get(),
+              std::string(c.problem).empty() ? Utc(2030, 6, 1, 0, 0, 0, 500) : Utc(2024, 5, 1, 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(
