@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset fuzz: clang 16, ASan + UBSan) and runs each one for
-# SECONDS (default 20), as many at once as there are cores (at least one). A target that finds a
+# SECONDS (default 20), as many at once as there are cores (or FUZZ_JOBS). A target that finds a
 # crash, a sanitizer report, a leak or a time-out fails the run, and the input that did it is
 # kept under build/fuzz/findings/<target>/ (replay it with build/fuzz/fuzz/fuzz_<target> FILE).
 # What each target found worth keeping grows build/fuzz/corpus/<target>/, which later runs start
@@ -14,8 +14,8 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(config_loaders scene_file service_settings server_reply report_body string_format
-             ntp_reply)
+    targets=(config_loaders scene_file service_settings server_reply report_body http_request
+             string_format ntp_reply)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -49,7 +49,8 @@ run() {  # runs target $1 for $seconds; its log is $root/logs/$1.log, its exit s
     echo "$status" >"$root/logs/$target.status"
 }
 
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || jobs=1
 for target in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     rm -f "$root/logs/$target.status"
