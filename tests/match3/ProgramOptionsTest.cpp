@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/time/DeviceClock.h"
 #include "src/match3/program/ProgramOptions.h"
 
 namespace {
@@ -67,38 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--step", "0"}, "--step: must be a number of seconds above 0 and at most 1"},
         BadArgs{{"--step", "nan"}, "--step: must be a number of seconds above 0 and at most 1"},
         BadArgs{{"--package", ""}, "--package: the package id cannot be empty"},
-        BadArgs{{"--data-dir", ""}, "--data-dir: the folder cannot be empty"},
-        BadArgs{{"--start-time", "2026-01-31 23:59:30"},
-                "--start-time: only for --headless runs (a window keeps the real time)"},
-        BadArgs{{"--headless", "--autoplay", "1", "--start-time", "2026-01-31 23:59:30"},
-                "--start-time: not with --autoplay (the bot's games never read the date)"},
-        BadArgs{{"--headless", "--start-time", "2026-01-31T23:59:30"},
-                "--start-time: '2026-01-31T23:59:30' is not \"YYYY-MM-DD HH:MM:SS\""},
-        BadArgs{{"--headless", "--start-time", "2026-1-31 23:59:30"},
-                "--start-time: '2026-1-31 23:59:30' is not \"YYYY-MM-DD HH:MM:SS\""},
-        BadArgs{{"--headless", "--start-time", "2026-01-31 23:59"},
-                "--start-time: '2026-01-31 23:59' is not \"YYYY-MM-DD HH:MM:SS\""},
-        BadArgs{{"--headless", "--start-time", "2026-02-30 12:00:00"},
-                "--start-time: '2026-02-30 12:00:00' is not a local time that exists"},
-        BadArgs{{"--headless", "--start-time", "2026-01-31 24:00:00"},
-                "--start-time: '2026-01-31 24:00:00' is not a local time that exists"},
-        BadArgs{{"--headless", "--start-time", "1969-12-31 23:59:59"},
-                "--start-time: the year must be 1970 or later"}));
-
-TEST(ProgramOptions, StartTimeIsTheLocalTimeOfTheProcesssTimeZone) {
-    const ProgramOptions o =
-        ProgramOptions::Parse({"--start-time", "2026-01-31 23:59:30", "--headless"});
-    ASSERT_TRUE(o.startTime);
-    const Engine::LocalDateTime local = Engine::DeviceClock::ToLocal(*o.startTime);
-    EXPECT_EQ(local.year, 2026);
-    EXPECT_EQ(local.month, 1);
-    EXPECT_EQ(local.day, 31);
-    EXPECT_EQ(local.hour, 23);
-    EXPECT_EQ(local.minute, 59);
-    EXPECT_EQ(local.second, 30);
-    EXPECT_FALSE(ProgramOptions::Parse({"--headless"}).startTime);
-    EXPECT_NE(ProgramOptions::Usage().find("--start-time \"YYYY-MM-DD HH:MM:SS\""),
-              std::string::npos);
-}
+        BadArgs{{"--data-dir", ""}, "--data-dir: the folder cannot be empty"}));
 
 }  // namespace

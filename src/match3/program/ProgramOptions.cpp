@@ -130,10 +130,10 @@ std::string ProgramOptions::Usage() {
            "                    empty and stays in memory)\n"
            "  --frames N        stop after N frames\n"
            "  --step SECONDS    headless frame step (default 0.0166667)\n"
-           "  --assets DIR      asset folder (default: the built-in one)\n"
            "  --start-time \"YYYY-MM-DD HH:MM:SS\"\n"
            "                    with --headless: the device clock starts at this local time\n"
            "                    (default: the real now; an --operator-bot run without it\n"
            "                    continues where the last one on the data folder stopped)\n"
+           "  --assets DIR      asset folder (default: the built-in one)\n"
            "  --help            print this and exit\n";
 }

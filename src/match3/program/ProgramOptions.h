@@ -9,9 +9,9 @@
 //                         with --autoplay and no --data-dir the store starts empty in memory)
 //   --frames N            stop after N frames
 //   --step SECONDS        the headless frame step (default 1/60)
-//   --assets DIR          the asset folder (default: the source tree's assets)
 //   --start-time "YYYY-MM-DD HH:MM:SS"
 //                         with --headless: the device clock's local start (default: real now)
+//   --assets DIR          the asset folder (default: the source tree's assets)
 //   --help                print this and exit
 
 #include <chrono>
