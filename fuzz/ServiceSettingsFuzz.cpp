@@ -8,19 +8,27 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "engine/log/Log.h"
 #include "src/services/ServiceSettings.h"
 
 namespace {
 
+// This process's private folder; kept alive to the end, when the exit handler removes it.
+const std::filesystem::path* folder = nullptr;
+
 const std::filesystem::path& SettingsFile() {
     static const std::filesystem::path file = [] {
         Engine::Log::SetStderrEnabled(false);
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("match3-fuzz-settings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir / "settings.json";
+        folder = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                           ("match3-fuzz-settings-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*folder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+        return *folder / "settings.json";
     }();
     return file;
 }
