@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "tests/report_server/RawClient.h"
@@ -223,6 +224,28 @@ TEST_F(HostileClient, HonestReportsAreStoredSizedOrChunked) {
         EXPECT_EQ(reply->status, 200) << reply->body;
     }
     EXPECT_EQ(Rows(), before + 2);
+}
+
+// Connections that hold the server without finishing a request take nothing from others.
+TEST_F(HostileClient, HonestClientIsServedWhileIdleAndTricklingConnectionsAreHeld) {
+    ASSERT_NE(port_, 0);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 200; ++i) {
+        held.push_back(std::make_unique<RawClient>(port_));
+        if (i % 2 == 0) held.back()->Send("POST " + kAdd + " HTTP/1.1\r\nX-Acc");
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < held.size(); i += 2)
+            held[i]->Send("e");  // one more byte of each trickling head
+        httplib::Client client("127.0.0.1", port_);
+        client.set_connection_timeout(1s);
+        client.set_read_timeout(1s);
+        const httplib::Result reply = client.Post(
+            kAdd, {{ReportServer::kTokenHeader, kToken}},
+            ValidReport("honest", "honest-" + std::to_string(round)).dump(), "application/json");
+        ASSERT_TRUE(reply) << "no answer within 1 s";
+        EXPECT_EQ(reply->status, 200);
+    }
 }
 
 }  // namespace

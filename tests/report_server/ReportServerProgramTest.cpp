@@ -154,7 +154,7 @@ TEST_F(ReportServerProgram, StopsWhileAClientHoldsAnIdleKeptAliveConnection) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 200);
     server.Signal(SIGTERM);
-    // The idle connection is closed after the server's keep-alive time (2 s), not held open.
+    // The stop closes the idle connection at once rather than waiting for it.
     EXPECT_EQ(server.Wait(8s), 0) << StderrText();
     ExpectIntactWith(1);
 }

@@ -1,12 +1,14 @@
 // report-attack: holds hostile connections open against a report-server while an honest client
 // posts a report every interval, and prints how the honest client fared.
 //
-//   report-attack --port N [--idle N] [--trickle N] [--chunked N] [--header-flood N]
+//   report-attack --port N [--idle N] [--trickle N] [--chunked N] [--oversize N]
+//                 [--header-flood N]
 //                 [--seconds S] [--sources K] [--interval-ms MS] [--token-file FILE]
 //
 //   --idle N          connections that send nothing (opened again when the server closes them)
 //   --trickle N       connections that send one byte of a request head every second
 //   --chunked N       connections that stream a chunked body of up to 256 MiB with a wrong token
+//   --oversize N      connections that stream a chunked body of 4 MiB with the right token
 //   --header-flood N  connections that send header lines without end and without a token
 //   --sources K       spread the hostile connections over source addresses 127.0.1.1..K
 //                     (loopback), as clients from K machines; 0 uses 127.0.0.1
@@ -43,7 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Idle, Trickle, Chunked, HeaderFlood };
+enum class Kind { Idle, Trickle, Chunked, Oversize, HeaderFlood };
 
 struct Options {
     int port = 0;
@@ -70,6 +72,7 @@ struct Tally {
 
 const std::string kTricklePrefix = "POST /jeecg-boot/ad/zhAd/add HTTP/1.1\r\nHost: 127.0.0.1\r\n";
 constexpr std::size_t kChunkedBytes = 256ull * 1024 * 1024;
+constexpr std::size_t kOversizeBytes = 4ull * 1024 * 1024;
 
 std::optional<int> Number(const char* text) {
     int value = 0;
@@ -84,6 +87,7 @@ std::optional<Options> Parse(int argc, char** argv) {
     const std::map<std::string_view, Kind> kinds = {{"--idle", Kind::Idle},
                                                     {"--trickle", Kind::Trickle},
                                                     {"--chunked", Kind::Chunked},
+                                                    {"--oversize", Kind::Oversize},
                                                     {"--header-flood", Kind::HeaderFlood}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
@@ -139,14 +143,18 @@ int Connect(int port, int source) {
     return fd;
 }
 
-std::string ChunkedHead() {
-    return "POST /jeecg-boot/ad/zhAd/add HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "X-Access-Token: wrong\r\nTransfer-Encoding: chunked\r\n\r\n";
+std::string ChunkedHead(const std::string& token) {
+    return "POST /jeecg-boot/ad/zhAd/add HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Access-Token: " + token +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n";
 }
 
 class Attack {
   public:
-    Attack(const Options& options) : options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    Attack(const Options& options, const std::string& token)
+        : options_(options),
+          epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+          wrongTokenHead_(ChunkedHead("wrong")),
+          rightTokenHead_(ChunkedHead(token)) {
         int index = 0;
         for (const auto& [kind, count] : options.counts) {
             for (int i = 0; i < count; ++i, ++index) {
@@ -184,7 +192,7 @@ class Attack {
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, h.fd, &event);
     }
 
-    static bool Writes(Kind kind) { return kind == Kind::Chunked || kind == Kind::HeaderFlood; }
+    static bool Writes(Kind kind) { return kind != Kind::Idle && kind != Kind::Trickle; }
 
     void Reopen(std::size_t i) {
         ::close(hostiles_[i].fd);
@@ -222,10 +230,11 @@ class Attack {
         for (int burst = 0; burst < 4; ++burst) {
             std::string_view out;
             if (h.sent == 0) {
-                static const std::string chunkedHead = ChunkedHead();
-                out = h.kind == Kind::Chunked ? std::string_view(chunkedHead) : kTricklePrefix;
-            } else if (h.kind == Kind::Chunked) {
-                if (h.sent > kChunkedBytes) return;
+                out = h.kind == Kind::Chunked    ? std::string_view(wrongTokenHead_)
+                      : h.kind == Kind::Oversize ? std::string_view(rightTokenHead_)
+                                                 : std::string_view(kTricklePrefix);
+            } else if (h.kind == Kind::Chunked || h.kind == Kind::Oversize) {
+                if (h.sent > (h.kind == Kind::Chunked ? kChunkedBytes : kOversizeBytes)) return;
                 out = chunk;
             } else {
                 out = lines;
@@ -248,6 +257,8 @@ class Attack {
 
     const Options& options_;
     int epoll_;
+    std::string wrongTokenHead_;
+    std::string rightTokenHead_;
     std::vector<Hostile> hostiles_;
     Tally tally_;
 };
@@ -295,7 +306,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = Parse(argc, argv);
     if (!options) {
         std::fputs(
-            "usage: report-attack --port N [--idle N] [--trickle N] [--chunked N] "
+            "usage: report-attack --port N [--idle N] [--trickle N] [--chunked N] [--oversize N] "
             "[--header-flood N] [--seconds S] [--sources K] [--interval-ms MS] "
             "[--token-file FILE]\n",
             stderr);
@@ -306,7 +317,7 @@ int main(int argc, char** argv) {
         std::fputs("report-attack: no token (REPORT_SERVER_TOKEN or --token-file)\n", stderr);
         return 2;
     }
-    Attack attack(*options);
+    Attack attack(*options, *token);
     const auto end = Clock::now() + std::chrono::seconds(options->seconds);
     attack.RunUntil(Clock::now() + std::chrono::seconds(2));  // let the connections open first
     std::atomic<bool> stop{false};

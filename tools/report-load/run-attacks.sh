@@ -24,6 +24,7 @@ export REPORT_SERVER_TOKEN
 attacks=(
     "idle+trickle|--idle 2000 --trickle 2000 --sources 16"
     "chunked-256MiB-wrong-token|--chunked 16 --sources 16"
+    "chunked-4MiB-right-token|--oversize 16 --sources 16"
     "endless-header-lines|--header-flood 16 --sources 16"
 )
 

@@ -1,5 +1,6 @@
 #include "app/report-server/http/HttpConnection.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <cstdio>
@@ -59,7 +60,11 @@ std::string Serialise(const HttpResponse& response, bool close) {
 
 HttpConnection::HttpConnection(HttpServer& server, asio::ip::tcp::socket socket,
                                std::string address)
-    : server_(server), socket_(std::move(socket)), address_(std::move(address)) {}
+    : server_(server),
+      socket_(std::move(socket)),
+      address_(std::move(address)),
+      // Room for a whole head and one read more: what a connection may hold however it sends.
+      buffer_(server.config_.limits.maxHeadBytes + kReadChunk) {}
 
 void HttpConnection::Start() {
     parser_.emplace(server_.config_.limits);
@@ -128,7 +133,9 @@ void HttpConnection::OnReadable() {
         if (ec || lingered_ > kLingerBytes) return Close();
         return WaitReadable();
     }
-    const std::size_t n = socket_.read_some(buffer_.prepare(kReadChunk), ec);
+    const std::size_t room = std::min(kReadChunk, buffer_.max_size() - buffer_.size());
+    if (room == 0) return Refuse(431, "the request head is larger than the server accepts");
+    const std::size_t n = socket_.read_some(buffer_.prepare(room), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) return WaitReadable();
     if (ec) return Close();  // the client closed or the connection broke
     buffer_.commit(n);

@@ -86,7 +86,7 @@ void HttpServer::Accept() {
         if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
             ec == asio::error::no_memory) {
             // Out of descriptors: accepting again at once would spin; try again shortly.
-            ++refusedUnlogged_;
+            ++pausesUnlogged_;
             acceptPause_.expires_after(kAcceptPause);
             acceptPause_.async_wait([this](const error_code& waited) {
                 if (!waited && !stopping_) Accept();
@@ -152,6 +152,12 @@ HttpServer::Census HttpServer::SweepNow() {
                            " connection(s) over the connection limits");
         refusedUnlogged_ = 0;
         lastRefusalLog_ = wallNow;
+    }
+    if (pausesUnlogged_ > 0 && wallNow - lastPauseLog_ >= kRefusalLogInterval) {
+        Engine::Log::Error("report server: out of file descriptors, accepting paused " +
+                           std::to_string(pausesUnlogged_) + " time(s)");
+        pausesUnlogged_ = 0;
+        lastPauseLog_ = wallNow;
     }
     return census;
 }

@@ -103,6 +103,8 @@ class HttpServer {
     bool stopping_ = false;
     std::size_t refusedUnlogged_ = 0;
     std::chrono::steady_clock::time_point lastRefusalLog_{};
+    std::size_t pausesUnlogged_ = 0;
+    std::chrono::steady_clock::time_point lastPauseLog_{};
     bool bound_ = false;
     std::atomic<bool> stopRequested_{false};
 };
