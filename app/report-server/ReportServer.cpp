@@ -146,7 +146,7 @@ void ReportServer::HandleAdd(const httplib::Request& request, httplib::Response&
     const ParsedReport parsed = AdReportParser::Parse(request.body);
     if (!parsed.report) return Fail(response, 400, parsed.error);
     if (!store_.Add(*parsed.report, parsed.ecpmValue, receivedAt)) {
-        return Fail(response, 500, "the report could not be stored");
+        return Fail(response, 503, "the report could not be stored");
     }
     response.set_content(ReportReply::Stored(NowMs()), kJson);
 }
@@ -159,7 +159,7 @@ void ReportServer::HandleReport(const httplib::Request& request, httplib::Respon
     const std::string deviceId = request.get_param_value("deviceId");
     if (deviceId.empty()) return Fail(response, 400, "deviceId is empty");
     const std::optional<DeviceSummary> summary = store_.Summarize(deviceId, config_.clock());
-    if (!summary) return Fail(response, 500, "the reports could not be read");
+    if (!summary) return Fail(response, 503, "the reports could not be read");
     response.set_content(ReportReply::Summary(*summary, NowMs()), kJson);
 }
 

@@ -1,5 +1,7 @@
 #include "app/report-server/store/PostgresReportStore.h"
 
+#include <poll.h>
+
 #include <random>
 #include <thread>
 
@@ -130,6 +132,16 @@ bool Connected(const PgConn& conn) {
     return conn && PQstatus(conn.get()) == CONNECTION_OK;
 }
 
+// Whether an idle connection still works. Between statements the server sends nothing unless
+// it is ending the session (a shutdown or restart sends an error, then closes the socket), so
+// anything to read means it is gone; that is seen without sending a statement that could then
+// have an unknown outcome.
+bool StillConnected(const PgConn& conn) {
+    if (!Connected(conn)) return false;
+    pollfd fd{PQsocket(conn.get()), POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ReportStore> PostgresReportStore::Open(const Options& options, std::string& error) {
@@ -213,7 +225,7 @@ bool PostgresReportStore::Add(const AdReport& report, double ecpmValue, TimePoin
 }
 
 bool PostgresReportStore::EnsureWriter() {
-    if (Connected(writeDb_)) return true;
+    if (StillConnected(writeDb_)) return true;
     writeDb_.reset();
     if (Clock::now() < nextConnectAt_) return false;
     std::string error;
@@ -286,7 +298,7 @@ PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(const std::str
 
 PGconn* PostgresReportStore::Reader() {
     if (closed_) return nullptr;
-    if (Connected(readDb_)) return readDb_.get();
+    if (StillConnected(readDb_)) return readDb_.get();
     std::string error;
     readDb_ = Connect(error);
     if (!readDb_) Engine::Log::Error("report store: cannot connect to " + shown_ + ": " + error);
