@@ -245,7 +245,7 @@ bool PostgresReportStore::WriteBatch(std::span<const PendingReport* const> batch
         if (!EnsureWriter()) break;
         const Outcome outcome = TryBatch(batch);
         if (outcome == Outcome::kStored) return true;
-        if (outcome == Outcome::kUnknown || Connected(writeDb_)) break;
+        if (outcome != Outcome::kLostNotStored) break;
     }
     Engine::Log::Error("report store: " + std::to_string(batch.size()) + " report(s) not stored");
     return false;
@@ -267,7 +267,7 @@ PostgresReportStore::Outcome PostgresReportStore::TryBatch(
     if (PgSucceeded(writeDb_.get(), result.get(), error)) return Outcome::kStored;
     if (Connected(writeDb_)) {
         Engine::Log::Error("report store: the database refused a batch: " + error);
-        return Outcome::kNotStored;
+        return Outcome::kRefused;
     }
     Engine::Log::Error("report store: the connection to " + shown_ + " broke: " + error);
     writeDb_.reset();
@@ -286,7 +286,7 @@ PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(const std::str
             if (PgSucceeded(conn.get(), claim.get(), error)) {
                 writeDb_ = std::move(conn);
                 const bool claimed = std::string_view(PQcmdTuples(claim.get())) == "1";
-                return claimed ? Outcome::kNotStored : Outcome::kStored;
+                return claimed ? Outcome::kLostNotStored : Outcome::kStored;
             }
         }
         std::this_thread::sleep_for(kReconnectPause);

@@ -43,8 +43,10 @@ class PostgresReportStore final : public ReportStore, private StatsSource {
     void Close() override;
 
   private:
-    // Whether a batch is in the database: a broken connection leaves it unknown until settled.
-    enum class Outcome { kStored, kNotStored, kUnknown };
+    // What became of a batch: stored; refused by the database (not stored); not stored
+    // because its connection broke (worth another try); or unknown, as its connection broke
+    // and the database did not come back in time to tell.
+    enum class Outcome { kStored, kRefused, kLostNotStored, kUnknown };
 
     explicit PostgresReportStore(std::string uri)
         : uri_(std::move(uri)), shown_(ShownPostgresTarget(uri_)) {}
