@@ -19,6 +19,9 @@ constexpr int kSchemaVersion = 1;
 // Taken while the schema is created, so that servers starting together do it once.
 constexpr const char* kSchemaLockSql = "SELECT pg_advisory_xact_lock(7364251093)";
 constexpr int kConnectTimeoutSeconds = 5;
+// Writers (connections) per server: while one batch waits for its commit to reach the disk,
+// the others gather and send theirs, and the database flushes their commits together.
+constexpr std::size_t kWriters = 4;
 // After a failed connection, batches are refused at once for this long rather than each
 // waiting for a connection attempt of its own.
 constexpr auto kReconnectPause = std::chrono::milliseconds(200);
@@ -152,8 +155,10 @@ std::unique_ptr<ReportStore> PostgresReportStore::Open(const Options& options, s
     }
     PostgresReportStore* raw = store.get();
     store->queue_ = std::make_unique<GroupCommitQueue>(
-        options.maxBatch,
-        [raw](std::span<const PendingReport* const> batch) { return raw->WriteBatch(batch); });
+        options.maxBatch, kWriters,
+        [raw](std::size_t writer, std::span<const PendingReport* const> batch) {
+            return raw->WriteBatch(raw->writers_[writer], batch);
+        });
     return store;
 }
 
@@ -167,9 +172,12 @@ PgConn PostgresReportStore::Connect(std::string& error) const {
 }
 
 bool PostgresReportStore::Prepare(std::string& error) {
-    writeDb_ = Connect(error);
-    if (!writeDb_) return false;
-    PGconn* db = writeDb_.get();
+    // The first writer's connection makes the schema; the other writers connect when first used.
+    writers_.resize(kWriters);
+    PgConn& conn = writers_[0].conn;
+    conn = Connect(error);
+    if (!conn) return false;
+    PGconn* db = conn.get();
     const PgResult encoding(PQexec(db, "SHOW server_encoding"));
     if (!PgSucceeded(db, encoding.get(), error)) return false;
     if (PgText(encoding.get(), 0, 0) != "UTF8") {
@@ -208,7 +216,7 @@ PostgresReportStore::~PostgresReportStore() {
 void PostgresReportStore::Close() {
     std::call_once(closeOnce_, [this] {
         if (queue_) queue_->Close();
-        writeDb_.reset();
+        writers_.clear();
         std::lock_guard lock(readMutex_);
         closed_ = true;
         readDb_.reset();
@@ -224,26 +232,26 @@ bool PostgresReportStore::Add(const AdReport& report, double ecpmValue, TimePoin
     return queue_->Submit({&report, ecpmValue, LocalCalendar::ToMilliseconds(receivedAt)});
 }
 
-bool PostgresReportStore::EnsureWriter() {
-    if (StillConnected(writeDb_)) return true;
-    writeDb_.reset();
-    if (Clock::now() < nextConnectAt_) return false;
+bool PostgresReportStore::EnsureWriter(Writer& writer) {
+    if (StillConnected(writer.conn)) return true;
+    writer.conn.reset();
+    if (Clock::now() < writer.nextConnectAt) return false;
     std::string error;
-    writeDb_ = Connect(error);
-    if (writeDb_) {
+    writer.conn = Connect(error);
+    if (writer.conn) {
         Engine::Log::Info("report store: connected again to " + shown_);
         return true;
     }
-    nextConnectAt_ = Clock::now() + kReconnectPause;
+    writer.nextConnectAt = Clock::now() + kReconnectPause;
     Engine::Log::Error("report store: cannot connect to " + shown_ + ": " + error);
     return false;
 }
 
-bool PostgresReportStore::WriteBatch(std::span<const PendingReport* const> batch) {
+bool PostgresReportStore::WriteBatch(Writer& writer, std::span<const PendingReport* const> batch) {
     // A second try only when the first is known not to be stored because its connection broke.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!EnsureWriter()) break;
-        const Outcome outcome = TryBatch(batch);
+        if (!EnsureWriter(writer)) break;
+        const Outcome outcome = TryBatch(writer, batch);
         if (outcome == Outcome::kStored) return true;
         if (outcome != Outcome::kLostNotStored) break;
     }
@@ -252,7 +260,7 @@ bool PostgresReportStore::WriteBatch(std::span<const PendingReport* const> batch
 }
 
 PostgresReportStore::Outcome PostgresReportStore::TryBatch(
-    std::span<const PendingReport* const> batch) {
+    Writer& writer, std::span<const PendingReport* const> batch) {
     const std::string token = NewBatchToken();
     PgParams params;
     params.Add(token).Add(NowMs());
@@ -262,19 +270,20 @@ PostgresReportStore::Outcome PostgresReportStore::TryBatch(
             params.Add(pending->report->*field.member);
     }
     const std::string sql = InsertBatchSql(batch.size());
-    const PgResult result = ExecPg(writeDb_.get(), sql.c_str(), params);
+    const PgResult result = ExecPg(writer.conn.get(), sql.c_str(), params);
     std::string error;
-    if (PgSucceeded(writeDb_.get(), result.get(), error)) return Outcome::kStored;
-    if (Connected(writeDb_)) {
+    if (PgSucceeded(writer.conn.get(), result.get(), error)) return Outcome::kStored;
+    if (Connected(writer.conn)) {
         Engine::Log::Error("report store: the database refused a batch: " + error);
         return Outcome::kRefused;
     }
     Engine::Log::Error("report store: the connection to " + shown_ + " broke: " + error);
-    writeDb_.reset();
-    return SettleLostBatch(token);
+    writer.conn.reset();
+    return SettleLostBatch(writer, token);
 }
 
-PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(const std::string& token) {
+PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(Writer& writer,
+                                                                  const std::string& token) {
     const Clock::time_point deadline = Clock::now() + kSettleTime;
     while (Clock::now() < deadline) {
         std::string error;
@@ -284,7 +293,7 @@ PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(const std::str
             const PgResult claim =
                 ExecPg(conn.get(), kClaimBatchSql, PgParams().Add(token).Add(NowMs()));
             if (PgSucceeded(conn.get(), claim.get(), error)) {
-                writeDb_ = std::move(conn);
+                writer.conn = std::move(conn);
                 const bool claimed = std::string_view(PQcmdTuples(claim.get())) == "1";
                 return claimed ? Outcome::kLostNotStored : Outcome::kStored;
             }

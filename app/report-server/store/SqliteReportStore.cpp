@@ -102,9 +102,11 @@ std::unique_ptr<ReportStore> SqliteReportStore::Open(const Options& options, std
         return nullptr;
     }
     SqliteReportStore* raw = store.get();
+    // One writer: SQLite commits one transaction at a time.
     store->queue_ = std::make_unique<GroupCommitQueue>(
-        options.maxBatch,
-        [raw](std::span<const PendingReport* const> batch) { return raw->WriteBatch(batch); });
+        options.maxBatch, 1, [raw](std::size_t, std::span<const PendingReport* const> batch) {
+            return raw->WriteBatch(batch);
+        });
     return store;
 }
 

@@ -91,8 +91,8 @@ std::optional<StatsPlan> StatsPlan::For(const StatsRange& range, int maxDays, st
         plan.days_.push_back({static_cast<int>(plan.dates_.size()), span.startMs, span.endMs});
         plan.dates_.push_back(date);
     }
-    plan.rangeSpan_ = {plan.days_.front().startMs, plan.days_.back().endMs};
-    plan.daySpan_ = {plan.days_.back().startMs, plan.days_.back().endMs};
+    plan.daySpan_ = LocalDayOf(range.last);
+    plan.rangeSpan_ = {LocalDayOf(range.first).startMs, plan.daySpan_.endMs};
     plan.hours_ = HoursOf(plan.daySpan_);
     return plan;
 }
