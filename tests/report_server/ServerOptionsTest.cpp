@@ -42,6 +42,14 @@ TEST(ServerOptions, ValuesAreTakenAsSeparateOrJoinedArguments) {
     EXPECT_EQ(options->maxBodyBytes, 4096u);
 }
 
+TEST(ServerOptions, DbTakesAPostgresUriWithoutAPassword) {
+    std::string error;
+    const auto options =
+        Parse({"--db", "postgresql://reporter@/reports?host=/run/pg&port=5432"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->db, "postgresql://reporter@/reports?host=/run/pg&port=5432");
+}
+
 struct BadArgs {
     const char* name;
     std::vector<std::string_view> args;
@@ -66,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"MissingValue", {"--db"}, "--db wants a value"},
                       BadArgs{"EmptyValue", {"--bind="}, "--bind"},
                       BadArgs{"ZeroThreads", {"--threads", "0"}, "--threads"},
+                      BadArgs{"DbPasswordInUri",
+                              {"--db", "postgresql://u:pw@/reports?host=/run/pg"},
+                              "password file"},
+                      BadArgs{"DbPasswordParameter",
+                              {"--db=postgres://u@/reports?host=/run/pg&password=pw"},
+                              "password file"},
                       BadArgs{"Unknown", {"--verbose"}, "unknown option --verbose"},
                       BadArgs{"Positional", {"reports.db"}, "unknown option reports.db"}),
     [](const auto& info) { return std::string(info.param.name); });

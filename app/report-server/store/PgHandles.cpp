@@ -95,6 +95,21 @@ std::string PgText(const PGresult* result, int row, int column) {
                        static_cast<std::size_t>(PQgetlength(result, row, column)));
 }
 
+bool PostgresUriHoldsPassword(const std::string& db) {
+    if (!db.starts_with("postgresql://") && !db.starts_with("postgres://")) return false;
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(db.c_str(), &parseError);
+    PQfreemem(parseError);
+    bool holds = false;
+    for (const PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        holds =
+            holds || (std::string_view(option->keyword) == "password" && option->val != nullptr);
+    }
+    PQconninfoFree(options);
+    return holds;
+}
+
 std::string ShownPostgresTarget(const std::string& uri) {
     char* parseError = nullptr;
     PQconninfoOption* options = PQconninfoParse(uri.c_str(), &parseError);

@@ -57,6 +57,10 @@ class PgParams {
 [[nodiscard]] double PgReal(const PGresult* result, int row, int column);
 [[nodiscard]] std::string PgText(const PGresult* result, int row, int column);
 
+// True when `db` is a PostgreSQL URI that carries a password (in its user part or as a
+// parameter).
+[[nodiscard]] bool PostgresUriHoldsPassword(const std::string& db);
+
 // How the database of `uri` is named in a log line: its host, port, database and user, and
 // never a password; "(unreadable connection URI)" when libpq cannot read it.
 [[nodiscard]] std::string ShownPostgresTarget(const std::string& uri);

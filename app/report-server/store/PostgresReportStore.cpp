@@ -358,12 +358,9 @@ bool PostgresReportStore::ReadSummary(std::string_view deviceId, TimePoint now,
 }
 
 std::optional<DashboardStats> PostgresReportStore::Stats(const StatsRange& range) {
+    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays);
+    if (!plan) return std::nullopt;
     std::string error;
-    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays, error);
-    if (!plan) {
-        Engine::Log::Error("report store: no figures: " + error);
-        return std::nullopt;
-    }
     std::lock_guard lock(readMutex_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         PGconn* db = Reader();

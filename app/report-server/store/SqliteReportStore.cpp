@@ -226,12 +226,9 @@ bool SqliteReportStore::ReadPhoneType(std::string_view deviceId, DeviceSummary& 
 }
 
 std::optional<DashboardStats> SqliteReportStore::Stats(const StatsRange& range) {
+    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays);
+    if (!plan) return std::nullopt;
     std::string error;
-    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays, error);
-    if (!plan) {
-        Engine::Log::Error("report store: no figures: " + error);
-        return std::nullopt;
-    }
     std::lock_guard lock(readMutex_);
     if (!readDb_) return std::nullopt;
     // One read transaction, so that every figure is of the same reports.
