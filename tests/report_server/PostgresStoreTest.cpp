@@ -1,5 +1,5 @@
 // The PostgreSQL store on its own: the databases it refuses, what it never logs, the reports
-// it cannot hold, servers creating the schema together, and a connection lost mid-batch.
+// it cannot hold, servers creating the schema together, and a connection cut before a commit.
 
 #include <libpq-fe.h>
 
@@ -93,7 +93,7 @@ TEST_F(PostgresStore, ServersOpeningTogetherCreateTheSchemaOnce) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM report_schema"), "1,");
 }
 
-TEST_F(PostgresStore, BatchWhoseConnectionIsCutMidStatementIsSettledAndStoredOnce) {
+TEST_F(PostgresStore, BatchWhoseConnectionIsCutBeforeItsCommitIsTriedAgainAndStoredOnce) {
     std::unique_ptr<ReportStore> store = Open();
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->Add(Report("first"), 1.0, {}));

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <random>
 #include <thread>
 
 #include "app/report-server/LocalCalendar.h"
@@ -25,12 +24,9 @@ constexpr std::size_t kWriters = 4;
 // After a failed connection, batches are refused at once for this long rather than each
 // waiting for a connection attempt of its own.
 constexpr auto kReconnectPause = std::chrono::milliseconds(200);
-// How long a batch whose connection broke mid-statement waits for the database to come back
-// and say whether it was stored.
+// How long a batch whose connection broke during its commit waits for the database to come
+// back and say whether it committed.
 constexpr auto kSettleTime = std::chrono::seconds(10);
-// Tokens of settled batches are only needed while the connection that wrote them may still be
-// settling; a week is far longer.
-constexpr std::int64_t kBatchTokenLifeMs = 7LL * 24 * 3600 * 1000;
 
 std::string CreateSchemaSql() {
     return "CREATE TABLE IF NOT EXISTS reports (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY "
@@ -39,20 +35,16 @@ std::string CreateSchemaSql() {
            ");"
            "CREATE INDEX IF NOT EXISTS reports_by_device ON reports(deviceId, receivedMs);"
            "CREATE INDEX IF NOT EXISTS reports_by_time ON reports(receivedMs);"
-           "CREATE TABLE IF NOT EXISTS report_batches (token text PRIMARY KEY, "
-           "createdMs bigint NOT NULL);"
            "CREATE TABLE IF NOT EXISTS report_schema (version integer NOT NULL);";
 }
 
-// One statement for a whole batch of `rows` reports: $1 and $2 are the batch's token and
-// time, then each report's receivedMs, ecpmValue and members in wire order.
+// One statement for a whole batch of `rows` reports: each report's receivedMs, ecpmValue and
+// members in wire order.
 std::string InsertBatchSql(std::size_t rows) {
     std::string sql =
-        "WITH batch AS (INSERT INTO report_batches (token, createdMs) VALUES ($1, $2)) "
-        "INSERT INTO reports (receivedMs, ecpmValue" +
-        ReportColumns("") + ") VALUES ";
+        "INSERT INTO reports (receivedMs, ecpmValue" + ReportColumns("") + ") VALUES ";
     const std::size_t columns = kAdReportFields.size() + 2;
-    std::size_t next = 3;
+    std::size_t next = 1;
     for (std::size_t row = 0; row < rows; ++row) {
         sql += row == 0 ? "(" : ", (";
         for (std::size_t column = 0; column < columns; ++column) {
@@ -63,9 +55,6 @@ std::string InsertBatchSql(std::size_t rows) {
     }
     return sql;
 }
-
-constexpr const char* kClaimBatchSql =
-    "INSERT INTO report_batches (token, createdMs) VALUES ($1, $2) ON CONFLICT (token) DO NOTHING";
 
 constexpr const char* kSummarySql =
     "SELECT COUNT(*) FILTER (WHERE receivedMs >= $2 AND receivedMs < $3), COUNT(*), "
@@ -94,23 +83,6 @@ constexpr const char* kDevicesSql =
     "COUNT(*) AS rangeViews, COALESCE(SUM(ecpmValue), 0) AS rangeEcpm, "
     "MAX(receivedMs) AS lastMs FROM inRange GROUP BY deviceId) AS g "
     "JOIN latest AS l ON l.deviceId = g.deviceId AND l.n = 1";
-
-std::int64_t NowMs() {
-    return LocalCalendar::ToMilliseconds(std::chrono::system_clock::now());
-}
-
-// 128 random bits as hex: no two batches of any server share one.
-std::string NewBatchToken() {
-    static thread_local std::random_device random;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (int word = 0; word < 4; ++word) {
-        unsigned value = random();
-        for (int nibble = 0; nibble < 8; ++nibble, value >>= 4)
-            token += kHex[value & 0xF];
-    }
-    return token;
-}
 
 // A PostgreSQL array literal of numbers, e.g. "{1,2,3}".
 template <typename Field>
@@ -200,10 +172,7 @@ bool PostgresReportStore::Prepare(std::string& error) {
                                   PgParams().Add(std::int64_t{kSchemaVersion})));
         ok = PgSucceeded(db, set.get(), error);
     }
-    const PgResult pruned(ok ? ExecPg(db, "DELETE FROM report_batches WHERE createdMs < $1",
-                                      PgParams().Add(NowMs() - kBatchTokenLifeMs))
-                             : nullptr);
-    ok = ok && PgSucceeded(db, pruned.get(), error) && RunPg(db, "COMMIT", error);
+    ok = ok && RunPg(db, "COMMIT", error);
     if (!ok) return false;
     readDb_ = Connect(error);
     return readDb_ != nullptr;
@@ -239,7 +208,7 @@ bool PostgresReportStore::EnsureWriter(Writer& writer) {
     std::string error;
     writer.conn = Connect(error);
     if (writer.conn) {
-        Engine::Log::Info("report store: connected again to " + shown_);
+        Engine::Log::Info("report store: a writer connected to " + shown_);
         return true;
     }
     writer.nextConnectAt = Clock::now() + kReconnectPause;
@@ -261,47 +230,68 @@ bool PostgresReportStore::WriteBatch(Writer& writer, std::span<const PendingRepo
 
 PostgresReportStore::Outcome PostgresReportStore::TryBatch(
     Writer& writer, std::span<const PendingReport* const> batch) {
-    const std::string token = NewBatchToken();
+    PGconn* db = writer.conn.get();
+    std::string error;
+    // The transaction's id is known before anything is sent that could commit.
+    const PgResult begun(PQexec(db, "BEGIN; SELECT txid_current()"));
+    if (!PgSucceeded(db, begun.get(), error)) return Failed(writer, error);
+    const std::string transaction = PgText(begun.get(), 0, 0);
     PgParams params;
-    params.Add(token).Add(NowMs());
     for (const PendingReport* pending : batch) {
         params.Add(pending->receivedMs).Add(pending->ecpmValue);
         for (const AdReportField& field : kAdReportFields)
             params.Add(pending->report->*field.member);
     }
     const std::string sql = InsertBatchSql(batch.size());
-    const PgResult result = ExecPg(writer.conn.get(), sql.c_str(), params);
-    std::string error;
-    if (PgSucceeded(writer.conn.get(), result.get(), error)) return Outcome::kStored;
+    const PgResult inserted = ExecPg(db, sql.c_str(), params);
+    if (!PgSucceeded(db, inserted.get(), error)) return Failed(writer, error);
+    const PgResult committed(PQexec(db, "COMMIT"));
+    if (PgSucceeded(db, committed.get(), error)) {
+        if (std::string_view(PQcmdStatus(committed.get())) == "COMMIT") return Outcome::kStored;
+        error = "the transaction was rolled back";
+        return Failed(writer, error);
+    }
+    if (Connected(writer.conn)) return Failed(writer, error);
+    // The connection broke after COMMIT was sent: it may or may not have committed.
+    Engine::Log::Error("report store: the connection to " + shown_ +
+                       " broke during a commit: " + error);
+    writer.conn.reset();
+    return SettleLostCommit(writer, transaction);
+}
+
+PostgresReportStore::Outcome PostgresReportStore::Failed(Writer& writer, const std::string& error) {
     if (Connected(writer.conn)) {
+        std::string ignored;
+        (void)RunPg(writer.conn.get(), "ROLLBACK", ignored);
         Engine::Log::Error("report store: the database refused a batch: " + error);
         return Outcome::kRefused;
     }
+    // Nothing commits without COMMIT: the server ends the transaction with the connection.
     Engine::Log::Error("report store: the connection to " + shown_ + " broke: " + error);
     writer.conn.reset();
-    return SettleLostBatch(writer, token);
+    return Outcome::kLostNotStored;
 }
 
-PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(Writer& writer,
-                                                                  const std::string& token) {
+PostgresReportStore::Outcome PostgresReportStore::SettleLostCommit(Writer& writer,
+                                                                   const std::string& transaction) {
     const Clock::time_point deadline = Clock::now() + kSettleTime;
     while (Clock::now() < deadline) {
         std::string error;
-        PgConn conn = Connect(error);
-        if (conn) {
-            // Waits for the lost statement if it still runs; inserts only if it did not commit.
-            const PgResult claim =
-                ExecPg(conn.get(), kClaimBatchSql, PgParams().Add(token).Add(NowMs()));
-            if (PgSucceeded(conn.get(), claim.get(), error)) {
-                writer.conn = std::move(conn);
-                const bool claimed = std::string_view(PQcmdTuples(claim.get())) == "1";
-                return claimed ? Outcome::kLostNotStored : Outcome::kStored;
+        if (!Connected(writer.conn)) writer.conn = Connect(error);
+        if (writer.conn) {
+            const PgResult status =
+                ExecPg(writer.conn.get(), "SELECT txid_status($1)", PgParams().Add(transaction));
+            if (PgSucceeded(writer.conn.get(), status.get(), error)) {
+                const std::string state = PgText(status.get(), 0, 0);
+                if (state == "committed") return Outcome::kStored;
+                if (state == "aborted") return Outcome::kLostNotStored;
+                if (state != "in progress") break;  // too old to be known any more
             }
         }
         std::this_thread::sleep_for(kReconnectPause);
     }
     Engine::Log::Error("report store: cannot tell whether a batch was stored: " + shown_ +
-                       " did not answer within " + std::to_string(kSettleTime.count()) + " s");
+                       " did not say within " + std::to_string(kSettleTime.count()) + " s");
     return Outcome::kUnknown;
 }
 
