@@ -47,6 +47,18 @@ class PgParams {
 
 // Runs `sql` with `params`; the result, which may be an error (see PgSucceeded).
 [[nodiscard]] PgResult ExecPg(PGconn* conn, const char* sql, const PgParams& params = {});
+// One statement of a pipeline, with its parameters (none when null).
+struct PgStatement {
+    const char* sql;
+    const PgParams* params = nullptr;
+};
+
+// Sends `statements` in one flight (libpq's pipeline mode) and reads every answer: true when
+// all succeeded, with the result of each in `results`; else `error` holds the first reason,
+// and a statement after a failed one did not run.
+[[nodiscard]] bool PipelinePg(PGconn* conn, const std::vector<PgStatement>& statements,
+                              std::vector<PgResult>& results, std::string& error);
+
 // Runs `sql` (no parameters, possibly several statements) and checks it succeeded.
 [[nodiscard]] bool RunPg(PGconn* conn, const char* sql, std::string& error);
 // True for a completed command or query; else `error` holds the reason.

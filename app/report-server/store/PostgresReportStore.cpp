@@ -232,10 +232,6 @@ PostgresReportStore::Outcome PostgresReportStore::TryBatch(
     Writer& writer, std::span<const PendingReport* const> batch) {
     PGconn* db = writer.conn.get();
     std::string error;
-    // The transaction's id is known before anything is sent that could commit.
-    const PgResult begun(PQexec(db, "BEGIN; SELECT txid_current()"));
-    if (!PgSucceeded(db, begun.get(), error)) return Failed(writer, error);
-    const std::string transaction = PgText(begun.get(), 0, 0);
     PgParams params;
     for (const PendingReport* pending : batch) {
         params.Add(pending->receivedMs).Add(pending->ecpmValue);
@@ -243,8 +239,14 @@ PostgresReportStore::Outcome PostgresReportStore::TryBatch(
             params.Add(pending->report->*field.member);
     }
     const std::string sql = InsertBatchSql(batch.size());
-    const PgResult inserted = ExecPg(db, sql.c_str(), params);
-    if (!PgSucceeded(db, inserted.get(), error)) return Failed(writer, error);
+    // One flight opens the transaction, reads its id and inserts; the id is thus known before
+    // anything is sent that could commit.
+    std::vector<PgResult> results;
+    if (!PipelinePg(db, {{"BEGIN"}, {"SELECT txid_current()"}, {sql.c_str(), &params}}, results,
+                    error)) {
+        return Failed(writer, error);
+    }
+    const std::string transaction = PgText(results[1].get(), 0, 0);
     const PgResult committed(PQexec(db, "COMMIT"));
     if (PgSucceeded(db, committed.get(), error)) {
         if (std::string_view(PQcmdStatus(committed.get())) == "COMMIT") return Outcome::kStored;
@@ -260,14 +262,13 @@ PostgresReportStore::Outcome PostgresReportStore::TryBatch(
 }
 
 PostgresReportStore::Outcome PostgresReportStore::Failed(Writer& writer, const std::string& error) {
-    if (Connected(writer.conn)) {
-        std::string ignored;
-        (void)RunPg(writer.conn.get(), "ROLLBACK", ignored);
+    std::string ignored;
+    if (Connected(writer.conn) && RunPg(writer.conn.get(), "ROLLBACK", ignored)) {
         Engine::Log::Error("report store: the database refused a batch: " + error);
         return Outcome::kRefused;
     }
     // Nothing commits without COMMIT: the server ends the transaction with the connection.
-    Engine::Log::Error("report store: the connection to " + shown_ + " broke: " + error);
+    Engine::Log::Error("report store: the connection to " + shown_ + " is lost: " + error);
     writer.conn.reset();
     return Outcome::kLostNotStored;
 }
