@@ -124,5 +124,37 @@ TEST_F(PostgresStore, BatchWhoseConnectionIsCutBeforeItsCommitIsTriedAgainAndSto
     EXPECT_EQ(Rows("SELECT adId FROM reports ORDER BY id"), "first,cut,");
 }
 
+TEST_F(PostgresStore, CommitCutOffByALostConnectionIsSettledAndTheBatchStoredOnce) {
+    std::unique_ptr<ReportStore> store = Open();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Add(Report("first"), 1.0, {}));
+    // A deferred trigger holds every commit for a moment; the connection is cut meanwhile, so
+    // the store cannot know from its own connection whether the commit happened.
+    (void)kind_.Rows(
+        "CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END $$;"
+        "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON reports "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()");
+    std::atomic<int> outcome{-1};
+    std::thread writer([&] { outcome = store->Add(Report("cut"), 1.0, {}) ? 1 : 0; });
+    const std::string committing =
+        "SELECT pid FROM pg_stat_activity WHERE application_name = 'report-server' "
+        "AND query = 'COMMIT' AND state = 'active'";
+    std::string pid;
+    for (int i = 0; i < 500 && pid.empty(); ++i) {
+        const auto rows = kind_.Rows(committing);
+        if (!rows.empty())
+            pid = rows[0][0];
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(pid.empty()) << "the commit was never seen running";
+    (void)kind_.Rows("SELECT pg_terminate_backend(" + pid + ")");
+    writer.join();
+    EXPECT_EQ(outcome, 1) << "settled as not committed, so tried again";
+    EXPECT_EQ(Rows("SELECT adId FROM reports ORDER BY id"), "first,cut,");
+    EXPECT_TRUE(log_.HasFragment("broke during a commit"));
+}
+
 }  // namespace
 }  // namespace ReportServerTest
