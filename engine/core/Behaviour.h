@@ -64,6 +64,9 @@ class Behaviour : public Object {
     virtual void Update() { updateIsEmpty_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application-pause notification: `pause` true when the application went to the
+    // background (Application::isPaused), false when it came back (Player::SyncApplicationPause).
+    virtual void OnApplicationPause(bool /*pause*/) {}
 
   private:
     friend class Player;
