@@ -32,6 +32,22 @@ class PostgresStore : public StoreTest<PostgresStoreKind> {
         }
         return text;
     }
+    // Waits (a few seconds at most) for a session of the store in the state `condition` (SQL
+    // on pg_stat_activity), then ends it from the server's side; false when none was seen.
+    bool CutTheStoresSession(const std::string& condition) const {
+        const std::string sql =
+            "SELECT pid FROM pg_stat_activity WHERE application_name = 'report-server' AND " +
+            condition;
+        for (int i = 0; i < 1000; ++i) {
+            const auto rows = kind_.Rows(sql);
+            if (!rows.empty()) {
+                (void)kind_.Rows("SELECT pg_terminate_backend(" + rows[0][0] + ")");
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
     Engine::LogCapture log_;
 };
 
@@ -104,22 +120,11 @@ TEST_F(PostgresStore, BatchWhoseConnectionIsCutBeforeItsCommitIsTriedAgainAndSto
     PQclear(PQexec(holder, "BEGIN; LOCK TABLE reports IN ACCESS EXCLUSIVE MODE"));
     std::atomic<int> outcome{-1};
     std::thread writer([&] { outcome = store->Add(Report("cut"), 1.0, {}) ? 1 : 0; });
-    const std::string waiting =
-        "SELECT pid FROM pg_stat_activity WHERE application_name = 'report-server' "
-        "AND wait_event_type = 'Lock'";
-    std::string pid;
-    for (int i = 0; i < 500 && pid.empty(); ++i) {
-        const auto rows = kind_.Rows(waiting);
-        if (!rows.empty())
-            pid = rows[0][0];
-        else
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(pid.empty()) << "the batch never waited for the lock";
-    (void)kind_.Rows("SELECT pg_terminate_backend(" + pid + ")");
+    const bool cut = CutTheStoresSession("wait_event_type = 'Lock'");
     PQclear(PQexec(holder, "COMMIT"));
     PQfinish(holder);
     writer.join();
+    ASSERT_TRUE(cut) << "the batch never waited for the lock";
     EXPECT_EQ(outcome, 1) << "known not stored, so tried again on a new connection";
     EXPECT_EQ(Rows("SELECT adId FROM reports ORDER BY id"), "first,cut,");
 }
@@ -137,20 +142,9 @@ TEST_F(PostgresStore, CommitCutOffByALostConnectionIsSettledAndTheBatchStoredOnc
         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()");
     std::atomic<int> outcome{-1};
     std::thread writer([&] { outcome = store->Add(Report("cut"), 1.0, {}) ? 1 : 0; });
-    const std::string committing =
-        "SELECT pid FROM pg_stat_activity WHERE application_name = 'report-server' "
-        "AND query = 'COMMIT' AND state = 'active'";
-    std::string pid;
-    for (int i = 0; i < 500 && pid.empty(); ++i) {
-        const auto rows = kind_.Rows(committing);
-        if (!rows.empty())
-            pid = rows[0][0];
-        else
-            std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_FALSE(pid.empty()) << "the commit was never seen running";
-    (void)kind_.Rows("SELECT pg_terminate_backend(" + pid + ")");
+    const bool cut = CutTheStoresSession("query = 'COMMIT' AND state = 'active'");
     writer.join();
+    ASSERT_TRUE(cut) << "the commit was never seen running";
     EXPECT_EQ(outcome, 1) << "settled as not committed, so tried again";
     EXPECT_EQ(Rows("SELECT adId FROM reports ORDER BY id"), "first,cut,");
     EXPECT_TRUE(log_.HasFragment("broke during a commit"));
