@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/report-server/AccessToken.h"
+#include "app/report-server/store/PgHandles.h"
 
 namespace Reporting {
 namespace {
@@ -30,6 +31,12 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
     if (name == "--bind") {
         options.bind = value;
     } else if (name == "--db") {
+        if (PostgresUriHoldsPassword(std::string(value))) {
+            error =
+                "--db: a database password is not taken from the command line, where every "
+                "user can read it; put it in a password file (PGPASSFILE or ~/.pgpass)";
+            return false;
+        }
         options.db = value;
     } else if (name == "--token-file") {
         options.tokenFile = std::filesystem::path(value);

@@ -1,6 +1,9 @@
 #pragma once
 // The stores that keep one contract, each able to open a fresh, empty database of its kind.
-// Typed tests run over StoreKindList.
+// Typed tests run over StoreKindList (TYPED_TEST_SUITE(Suite, StoreKindList, StoreKindNames));
+// a kind's Db() is what ReportStore::Open and the program's --db take, and Rows(sql) reads
+// that database directly. Any test that needs PostgreSQL gets a database of its own from
+// PostgresServer::Shared().CreateDatabase().
 
 #include <gtest/gtest.h>
 

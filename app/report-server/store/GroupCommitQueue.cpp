@@ -4,10 +4,11 @@
 
 namespace Reporting {
 
-GroupCommitQueue::GroupCommitQueue(std::size_t maxBatch, WriteBatch write)
-    : maxBatch_(std::max<std::size_t>(maxBatch, 1)),
-      write_(std::move(write)),
-      writer_([this] { WriterLoop(); }) {}
+GroupCommitQueue::GroupCommitQueue(std::size_t maxBatch, std::size_t writers, WriteBatch write)
+    : maxBatch_(std::max<std::size_t>(maxBatch, 1)), write_(std::move(write)) {
+    for (std::size_t writer = 0; writer < std::max<std::size_t>(writers, 1); ++writer)
+        writers_.emplace_back([this, writer] { WriterLoop(writer); });
+}
 
 GroupCommitQueue::~GroupCommitQueue() {
     Close();
@@ -20,7 +21,8 @@ void GroupCommitQueue::Close() {
             closing_ = true;
         }
         queued_.notify_all();
-        if (writer_.joinable()) writer_.join();
+        for (std::thread& writer : writers_)
+            writer.join();
     });
 }
 
@@ -34,7 +36,7 @@ bool GroupCommitQueue::Submit(const PendingReport& pending) {
     return waiter.stored;
 }
 
-void GroupCommitQueue::WriterLoop() {
+void GroupCommitQueue::WriterLoop(std::size_t writer) {
     for (;;) {
         const std::vector<Waiter*> batch = NextBatch();
         if (batch.empty()) return;
@@ -42,7 +44,7 @@ void GroupCommitQueue::WriterLoop() {
         reports.reserve(batch.size());
         for (const Waiter* waiter : batch)
             reports.push_back(waiter->pending);
-        const bool stored = write_(reports);
+        const bool stored = write_(writer, reports);
         {
             std::lock_guard lock(mutex_);
             for (Waiter* waiter : batch) {

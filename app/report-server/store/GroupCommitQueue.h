@@ -1,8 +1,9 @@
 #pragma once
-// Group commit for a store: every Submit joins a queue, one writer thread hands everything
+// Group commit for a store: every Submit joins a queue, and a writer thread hands everything
 // queued (up to a batch size) to the store's write function as one transaction, then wakes
 // the callers with its outcome. One durable commit thus covers every report that arrived
-// while the previous one was being written.
+// while the previous one was being written. A database that commits several transactions at
+// once can have several writers, each with its own index (0..writers-1) and connection.
 
 #include <condition_variable>
 #include <cstddef>
@@ -27,10 +28,12 @@ struct PendingReport {
 
 class GroupCommitQueue {
   public:
-    // Stores a batch in one transaction: true once committed, false when nothing of it is.
-    using WriteBatch = std::function<bool(std::span<const PendingReport* const>)>;
+    // Stores a batch in one transaction on writer `writer`'s connection: true once committed,
+    // false when nothing of it is.
+    using WriteBatch =
+        std::function<bool(std::size_t writer, std::span<const PendingReport* const>)>;
 
-    GroupCommitQueue(std::size_t maxBatch, WriteBatch write);
+    GroupCommitQueue(std::size_t maxBatch, std::size_t writers, WriteBatch write);
     ~GroupCommitQueue();
     GroupCommitQueue(const GroupCommitQueue&) = delete;
     GroupCommitQueue& operator=(const GroupCommitQueue&) = delete;
@@ -49,7 +52,7 @@ class GroupCommitQueue {
         bool stored = false;
     };
 
-    void WriterLoop();
+    void WriterLoop(std::size_t writer);
     [[nodiscard]] std::vector<Waiter*> NextBatch();
 
     std::size_t maxBatch_;
@@ -60,7 +63,7 @@ class GroupCommitQueue {
     std::deque<Waiter*> queue_;
     bool closing_ = false;
     std::once_flag closeOnce_;
-    std::thread writer_;
+    std::vector<std::thread> writers_;
 };
 
 }  // namespace Reporting

@@ -63,6 +63,57 @@ PgResult ExecPg(PGconn* conn, const char* sql, const PgParams& params) {
                                  nullptr, nullptr, 0));
 }
 
+namespace {
+
+bool SendPipeline(PGconn* conn, const std::vector<PgStatement>& statements) {
+    for (const PgStatement& statement : statements) {
+        const std::vector<const char*> values =
+            statement.params != nullptr ? statement.params->Pointers() : std::vector<const char*>{};
+        if (PQsendQueryParams(conn, statement.sql, static_cast<int>(values.size()), nullptr,
+                              values.data(), nullptr, nullptr, 0) != 1) {
+            return false;
+        }
+    }
+    return PQpipelineSync(conn) == 1;
+}
+
+// The last result of the next statement of a pipeline (each ends with a null result).
+PgResult NextPipelineResult(PGconn* conn) {
+    PgResult last;
+    while (PGresult* raw = PQgetResult(conn))
+        last.reset(raw);
+    return last;
+}
+
+}  // namespace
+
+bool PipelinePg(PGconn* conn, const std::vector<PgStatement>& statements,
+                std::vector<PgResult>& results, std::string& error) {
+    if (PQenterPipelineMode(conn) != 1) {
+        error = Trimmed(PQerrorMessage(conn));
+        return false;
+    }
+    const bool sent = SendPipeline(conn, statements);
+    bool ok = sent;
+    if (!sent) error = Trimmed(PQerrorMessage(conn));
+    for (std::size_t i = 0; ok && i < statements.size(); ++i) {
+        results.push_back(NextPipelineResult(conn));
+        ok = PgSucceeded(conn, results.back().get(), error) && PQstatus(conn) == CONNECTION_OK;
+    }
+    // After a failure the rest of the pipeline is skipped up to its sync, which ends it. A
+    // pipeline not wholly sent has no sync to wait for; it cannot be left, and the connection
+    // is not to be used again (the caller sees it still in pipeline mode).
+    while (sent && PQstatus(conn) == CONNECTION_OK) {
+        PgResult result(PQgetResult(conn));
+        if (result && PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC) break;
+    }
+    if (PQstatus(conn) == CONNECTION_OK && PQexitPipelineMode(conn) != 1) {
+        error = Trimmed(PQerrorMessage(conn));
+        ok = false;
+    }
+    return ok;
+}
+
 bool RunPg(PGconn* conn, const char* sql, std::string& error) {
     const PgResult result(PQexec(conn, sql));
     return PgSucceeded(conn, result.get(), error);
@@ -93,6 +144,21 @@ double PgReal(const PGresult* result, int row, int column) {
 std::string PgText(const PGresult* result, int row, int column) {
     return std::string(PQgetvalue(result, row, column),
                        static_cast<std::size_t>(PQgetlength(result, row, column)));
+}
+
+bool PostgresUriHoldsPassword(const std::string& db) {
+    if (!db.starts_with("postgresql://") && !db.starts_with("postgres://")) return false;
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(db.c_str(), &parseError);
+    PQfreemem(parseError);
+    bool holds = false;
+    for (const PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        holds =
+            holds || (std::string_view(option->keyword) == "password" && option->val != nullptr);
+    }
+    PQconninfoFree(options);
+    return holds;
 }
 
 std::string ShownPostgresTarget(const std::string& uri) {

@@ -47,6 +47,18 @@ class PgParams {
 
 // Runs `sql` with `params`; the result, which may be an error (see PgSucceeded).
 [[nodiscard]] PgResult ExecPg(PGconn* conn, const char* sql, const PgParams& params = {});
+// One statement of a pipeline, with its parameters (none when null).
+struct PgStatement {
+    const char* sql;
+    const PgParams* params = nullptr;
+};
+
+// Sends `statements` in one flight (libpq's pipeline mode) and reads every answer: true when
+// all succeeded, with the result of each in `results`; else `error` holds the first reason,
+// and a statement after a failed one did not run.
+[[nodiscard]] bool PipelinePg(PGconn* conn, const std::vector<PgStatement>& statements,
+                              std::vector<PgResult>& results, std::string& error);
+
 // Runs `sql` (no parameters, possibly several statements) and checks it succeeded.
 [[nodiscard]] bool RunPg(PGconn* conn, const char* sql, std::string& error);
 // True for a completed command or query; else `error` holds the reason.
@@ -56,6 +68,10 @@ class PgParams {
 [[nodiscard]] std::int64_t PgInt(const PGresult* result, int row, int column);
 [[nodiscard]] double PgReal(const PGresult* result, int row, int column);
 [[nodiscard]] std::string PgText(const PGresult* result, int row, int column);
+
+// True when `db` is a PostgreSQL URI that carries a password (in its user part or as a
+// parameter).
+[[nodiscard]] bool PostgresUriHoldsPassword(const std::string& db);
 
 // How the database of `uri` is named in a log line: its host, port, database and user, and
 // never a password; "(unreadable connection URI)" when libpq cannot read it.

@@ -1,6 +1,7 @@
 #include "app/report-server/store/PostgresReportStore.h"
 
-#include <random>
+#include <poll.h>
+
 #include <thread>
 
 #include "app/report-server/LocalCalendar.h"
@@ -17,15 +18,15 @@ constexpr int kSchemaVersion = 1;
 // Taken while the schema is created, so that servers starting together do it once.
 constexpr const char* kSchemaLockSql = "SELECT pg_advisory_xact_lock(7364251093)";
 constexpr int kConnectTimeoutSeconds = 5;
+// Writers (connections) per server: while one batch waits for its commit to reach the disk,
+// the others gather and send theirs, and the database flushes their commits together.
+constexpr std::size_t kWriters = 4;
 // After a failed connection, batches are refused at once for this long rather than each
 // waiting for a connection attempt of its own.
 constexpr auto kReconnectPause = std::chrono::milliseconds(200);
-// How long a batch whose connection broke mid-statement waits for the database to come back
-// and say whether it was stored.
+// How long a batch whose connection broke during its commit waits for the database to come
+// back and say whether it committed.
 constexpr auto kSettleTime = std::chrono::seconds(10);
-// Tokens of settled batches are only needed while the connection that wrote them may still be
-// settling; a week is far longer.
-constexpr std::int64_t kBatchTokenLifeMs = 7LL * 24 * 3600 * 1000;
 
 std::string CreateSchemaSql() {
     return "CREATE TABLE IF NOT EXISTS reports (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY "
@@ -34,20 +35,16 @@ std::string CreateSchemaSql() {
            ");"
            "CREATE INDEX IF NOT EXISTS reports_by_device ON reports(deviceId, receivedMs);"
            "CREATE INDEX IF NOT EXISTS reports_by_time ON reports(receivedMs);"
-           "CREATE TABLE IF NOT EXISTS report_batches (token text PRIMARY KEY, "
-           "createdMs bigint NOT NULL);"
            "CREATE TABLE IF NOT EXISTS report_schema (version integer NOT NULL);";
 }
 
-// One statement for a whole batch of `rows` reports: $1 and $2 are the batch's token and
-// time, then each report's receivedMs, ecpmValue and members in wire order.
+// One statement for a whole batch of `rows` reports: each report's receivedMs, ecpmValue and
+// members in wire order.
 std::string InsertBatchSql(std::size_t rows) {
     std::string sql =
-        "WITH batch AS (INSERT INTO report_batches (token, createdMs) VALUES ($1, $2)) "
-        "INSERT INTO reports (receivedMs, ecpmValue" +
-        ReportColumns("") + ") VALUES ";
+        "INSERT INTO reports (receivedMs, ecpmValue" + ReportColumns("") + ") VALUES ";
     const std::size_t columns = kAdReportFields.size() + 2;
-    std::size_t next = 3;
+    std::size_t next = 1;
     for (std::size_t row = 0; row < rows; ++row) {
         sql += row == 0 ? "(" : ", (";
         for (std::size_t column = 0; column < columns; ++column) {
@@ -58,9 +55,6 @@ std::string InsertBatchSql(std::size_t rows) {
     }
     return sql;
 }
-
-constexpr const char* kClaimBatchSql =
-    "INSERT INTO report_batches (token, createdMs) VALUES ($1, $2) ON CONFLICT (token) DO NOTHING";
 
 constexpr const char* kSummarySql =
     "SELECT COUNT(*) FILTER (WHERE receivedMs >= $2 AND receivedMs < $3), COUNT(*), "
@@ -90,23 +84,6 @@ constexpr const char* kDevicesSql =
     "MAX(receivedMs) AS lastMs FROM inRange GROUP BY deviceId) AS g "
     "JOIN latest AS l ON l.deviceId = g.deviceId AND l.n = 1";
 
-std::int64_t NowMs() {
-    return LocalCalendar::ToMilliseconds(std::chrono::system_clock::now());
-}
-
-// 128 random bits as hex: no two batches of any server share one.
-std::string NewBatchToken() {
-    static thread_local std::random_device random;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (int word = 0; word < 4; ++word) {
-        unsigned value = random();
-        for (int nibble = 0; nibble < 8; ++nibble, value >>= 4)
-            token += kHex[value & 0xF];
-    }
-    return token;
-}
-
 // A PostgreSQL array literal of numbers, e.g. "{1,2,3}".
 template <typename Field>
 std::string ArrayOf(std::span<const StatsBucket> buckets, Field field) {
@@ -130,6 +107,16 @@ bool Connected(const PgConn& conn) {
     return conn && PQstatus(conn.get()) == CONNECTION_OK;
 }
 
+// Whether an idle connection still works. Between statements the server sends nothing unless
+// it is ending the session (a shutdown or restart sends an error, then closes the socket), so
+// anything to read means it is gone; that is seen without sending a statement that could then
+// have an unknown outcome.
+bool StillConnected(const PgConn& conn) {
+    if (!Connected(conn)) return false;
+    pollfd fd{PQsocket(conn.get()), POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ReportStore> PostgresReportStore::Open(const Options& options, std::string& error) {
@@ -140,8 +127,10 @@ std::unique_ptr<ReportStore> PostgresReportStore::Open(const Options& options, s
     }
     PostgresReportStore* raw = store.get();
     store->queue_ = std::make_unique<GroupCommitQueue>(
-        options.maxBatch,
-        [raw](std::span<const PendingReport* const> batch) { return raw->WriteBatch(batch); });
+        options.maxBatch, kWriters,
+        [raw](std::size_t writer, std::span<const PendingReport* const> batch) {
+            return raw->WriteBatch(raw->writers_[writer], batch);
+        });
     return store;
 }
 
@@ -155,9 +144,12 @@ PgConn PostgresReportStore::Connect(std::string& error) const {
 }
 
 bool PostgresReportStore::Prepare(std::string& error) {
-    writeDb_ = Connect(error);
-    if (!writeDb_) return false;
-    PGconn* db = writeDb_.get();
+    // The first writer's connection makes the schema; the other writers connect when first used.
+    writers_.resize(kWriters);
+    PgConn& conn = writers_[0].conn;
+    conn = Connect(error);
+    if (!conn) return false;
+    PGconn* db = conn.get();
     const PgResult encoding(PQexec(db, "SHOW server_encoding"));
     if (!PgSucceeded(db, encoding.get(), error)) return false;
     if (PgText(encoding.get(), 0, 0) != "UTF8") {
@@ -180,10 +172,7 @@ bool PostgresReportStore::Prepare(std::string& error) {
                                   PgParams().Add(std::int64_t{kSchemaVersion})));
         ok = PgSucceeded(db, set.get(), error);
     }
-    const PgResult pruned(ok ? ExecPg(db, "DELETE FROM report_batches WHERE createdMs < $1",
-                                      PgParams().Add(NowMs() - kBatchTokenLifeMs))
-                             : nullptr);
-    ok = ok && PgSucceeded(db, pruned.get(), error) && RunPg(db, "COMMIT", error);
+    ok = ok && RunPg(db, "COMMIT", error);
     if (!ok) return false;
     readDb_ = Connect(error);
     return readDb_ != nullptr;
@@ -196,7 +185,7 @@ PostgresReportStore::~PostgresReportStore() {
 void PostgresReportStore::Close() {
     std::call_once(closeOnce_, [this] {
         if (queue_) queue_->Close();
-        writeDb_.reset();
+        writers_.clear();
         std::lock_guard lock(readMutex_);
         closed_ = true;
         readDb_.reset();
@@ -212,81 +201,104 @@ bool PostgresReportStore::Add(const AdReport& report, double ecpmValue, TimePoin
     return queue_->Submit({&report, ecpmValue, LocalCalendar::ToMilliseconds(receivedAt)});
 }
 
-bool PostgresReportStore::EnsureWriter() {
-    if (Connected(writeDb_)) return true;
-    writeDb_.reset();
-    if (Clock::now() < nextConnectAt_) return false;
+bool PostgresReportStore::EnsureWriter(Writer& writer) {
+    if (StillConnected(writer.conn)) return true;
+    writer.conn.reset();
+    if (Clock::now() < writer.nextConnectAt) return false;
     std::string error;
-    writeDb_ = Connect(error);
-    if (writeDb_) {
-        Engine::Log::Info("report store: connected again to " + shown_);
+    writer.conn = Connect(error);
+    if (writer.conn) {
+        Engine::Log::Info("report store: a writer connected to " + shown_);
         return true;
     }
-    nextConnectAt_ = Clock::now() + kReconnectPause;
+    writer.nextConnectAt = Clock::now() + kReconnectPause;
     Engine::Log::Error("report store: cannot connect to " + shown_ + ": " + error);
     return false;
 }
 
-bool PostgresReportStore::WriteBatch(std::span<const PendingReport* const> batch) {
+bool PostgresReportStore::WriteBatch(Writer& writer, std::span<const PendingReport* const> batch) {
     // A second try only when the first is known not to be stored because its connection broke.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!EnsureWriter()) break;
-        const Outcome outcome = TryBatch(batch);
+        if (!EnsureWriter(writer)) break;
+        const Outcome outcome = TryBatch(writer, batch);
         if (outcome == Outcome::kStored) return true;
-        if (outcome == Outcome::kUnknown || Connected(writeDb_)) break;
+        if (outcome != Outcome::kLostNotStored) break;
     }
     Engine::Log::Error("report store: " + std::to_string(batch.size()) + " report(s) not stored");
     return false;
 }
 
 PostgresReportStore::Outcome PostgresReportStore::TryBatch(
-    std::span<const PendingReport* const> batch) {
-    const std::string token = NewBatchToken();
+    Writer& writer, std::span<const PendingReport* const> batch) {
+    PGconn* db = writer.conn.get();
+    std::string error;
     PgParams params;
-    params.Add(token).Add(NowMs());
     for (const PendingReport* pending : batch) {
         params.Add(pending->receivedMs).Add(pending->ecpmValue);
         for (const AdReportField& field : kAdReportFields)
             params.Add(pending->report->*field.member);
     }
     const std::string sql = InsertBatchSql(batch.size());
-    const PgResult result = ExecPg(writeDb_.get(), sql.c_str(), params);
-    std::string error;
-    if (PgSucceeded(writeDb_.get(), result.get(), error)) return Outcome::kStored;
-    if (Connected(writeDb_)) {
-        Engine::Log::Error("report store: the database refused a batch: " + error);
-        return Outcome::kNotStored;
+    // One flight opens the transaction, reads its id and inserts; the id is thus known before
+    // anything is sent that could commit.
+    std::vector<PgResult> results;
+    if (!PipelinePg(db, {{"BEGIN"}, {"SELECT txid_current()"}, {sql.c_str(), &params}}, results,
+                    error)) {
+        return Failed(writer, error);
     }
-    Engine::Log::Error("report store: the connection to " + shown_ + " broke: " + error);
-    writeDb_.reset();
-    return SettleLostBatch(token);
+    const std::string transaction = PgText(results[1].get(), 0, 0);
+    const PgResult committed(PQexec(db, "COMMIT"));
+    if (PgSucceeded(db, committed.get(), error)) {
+        if (std::string_view(PQcmdStatus(committed.get())) == "COMMIT") return Outcome::kStored;
+        error = "the transaction was rolled back";
+        return Failed(writer, error);
+    }
+    if (Connected(writer.conn)) return Failed(writer, error);
+    // The connection broke after COMMIT was sent: it may or may not have committed.
+    Engine::Log::Error("report store: the connection to " + shown_ +
+                       " broke during a commit: " + error);
+    writer.conn.reset();
+    return SettleLostCommit(writer, transaction);
 }
 
-PostgresReportStore::Outcome PostgresReportStore::SettleLostBatch(const std::string& token) {
+PostgresReportStore::Outcome PostgresReportStore::Failed(Writer& writer, const std::string& error) {
+    std::string ignored;
+    if (Connected(writer.conn) && RunPg(writer.conn.get(), "ROLLBACK", ignored)) {
+        Engine::Log::Error("report store: the database refused a batch: " + error);
+        return Outcome::kRefused;
+    }
+    // Nothing commits without COMMIT: the server ends the transaction with the connection.
+    Engine::Log::Error("report store: the connection to " + shown_ + " is lost: " + error);
+    writer.conn.reset();
+    return Outcome::kLostNotStored;
+}
+
+PostgresReportStore::Outcome PostgresReportStore::SettleLostCommit(Writer& writer,
+                                                                   const std::string& transaction) {
     const Clock::time_point deadline = Clock::now() + kSettleTime;
     while (Clock::now() < deadline) {
         std::string error;
-        PgConn conn = Connect(error);
-        if (conn) {
-            // Waits for the lost statement if it still runs; inserts only if it did not commit.
-            const PgResult claim =
-                ExecPg(conn.get(), kClaimBatchSql, PgParams().Add(token).Add(NowMs()));
-            if (PgSucceeded(conn.get(), claim.get(), error)) {
-                writeDb_ = std::move(conn);
-                const bool claimed = std::string_view(PQcmdTuples(claim.get())) == "1";
-                return claimed ? Outcome::kNotStored : Outcome::kStored;
+        if (!Connected(writer.conn)) writer.conn = Connect(error);
+        if (writer.conn) {
+            const PgResult status =
+                ExecPg(writer.conn.get(), "SELECT txid_status($1)", PgParams().Add(transaction));
+            if (PgSucceeded(writer.conn.get(), status.get(), error)) {
+                const std::string state = PgText(status.get(), 0, 0);
+                if (state == "committed") return Outcome::kStored;
+                if (state == "aborted") return Outcome::kLostNotStored;
+                if (state != "in progress") break;  // too old to be known any more
             }
         }
         std::this_thread::sleep_for(kReconnectPause);
     }
     Engine::Log::Error("report store: cannot tell whether a batch was stored: " + shown_ +
-                       " did not answer within " + std::to_string(kSettleTime.count()) + " s");
+                       " did not say within " + std::to_string(kSettleTime.count()) + " s");
     return Outcome::kUnknown;
 }
 
 PGconn* PostgresReportStore::Reader() {
     if (closed_) return nullptr;
-    if (Connected(readDb_)) return readDb_.get();
+    if (StillConnected(readDb_)) return readDb_.get();
     std::string error;
     readDb_ = Connect(error);
     if (!readDb_) Engine::Log::Error("report store: cannot connect to " + shown_ + ": " + error);
@@ -337,12 +349,9 @@ bool PostgresReportStore::ReadSummary(std::string_view deviceId, TimePoint now,
 }
 
 std::optional<DashboardStats> PostgresReportStore::Stats(const StatsRange& range) {
+    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays);
+    if (!plan) return std::nullopt;
     std::string error;
-    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays, error);
-    if (!plan) {
-        Engine::Log::Error("report store: no figures: " + error);
-        return std::nullopt;
-    }
     std::lock_guard lock(readMutex_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         PGconn* db = Reader();

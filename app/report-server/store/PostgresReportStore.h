@@ -1,19 +1,18 @@
 #pragma once
 // The store in a PostgreSQL database that any number of server processes share.
 //
-// Writes are group-committed (GroupCommitQueue): each batch is one INSERT statement of many
-// rows, committed on its own with synchronous_commit on, before any of its callers is
-// answered. Each batch also records a random token in report_batches within the same
-// statement, so that when the connection breaks before the outcome is known the store can
-// settle it: after reconnecting it claims the token itself, which waits for the lost statement
-// to finish and succeeds only if that statement did not commit (and now never can). A batch
-// known not to be stored is tried once more on the new connection; only then are its callers
-// refused. Reads use their own connection; the queries of one Stats call read one snapshot.
-// A broken connection is replaced on the next use.
+// Writes are group-committed (GroupCommitQueue) by a few writers, each on its own connection,
+// so that the database's commits overlap: each batch is one transaction holding one INSERT of
+// many rows, committed with synchronous_commit on before any of its callers is answered. A
+// connection that breaks before COMMIT was sent leaves nothing stored, and the batch is tried
+// once more on a new connection; one that breaks after it is settled by asking the database,
+// once it answers again, what became of the transaction (txid_status), which it knows for
+// certain. Only then are its callers answered. Reads use their own connection; the queries of
+// one Stats call read one snapshot. A broken connection is replaced on the next use.
 //
 // Schema version (report_schema.version): 1 the reports table with its by-device and
-// by-receipt-time indexes, and report_batches. It is created under an advisory lock, so
-// servers starting together create it once.
+// by-receipt-time indexes. It is created under an advisory lock, so servers starting together
+// create it once.
 
 #include <chrono>
 #include <memory>
@@ -43,17 +42,28 @@ class PostgresReportStore final : public ReportStore, private StatsSource {
     void Close() override;
 
   private:
-    // Whether a batch is in the database: a broken connection leaves it unknown until settled.
-    enum class Outcome { kStored, kNotStored, kUnknown };
+    // What became of a batch: stored; refused by the database (not stored); not stored
+    // because its connection broke (worth another try); or unknown, as its connection broke
+    // during the commit and the database did not come back in time to tell.
+    enum class Outcome { kStored, kRefused, kLostNotStored, kUnknown };
 
     explicit PostgresReportStore(std::string uri)
         : uri_(std::move(uri)), shown_(ShownPostgresTarget(uri_)) {}
     [[nodiscard]] bool Prepare(std::string& error);
     [[nodiscard]] PgConn Connect(std::string& error) const;
-    [[nodiscard]] bool WriteBatch(std::span<const PendingReport* const> batch);
-    [[nodiscard]] Outcome TryBatch(std::span<const PendingReport* const> batch);
-    [[nodiscard]] Outcome SettleLostBatch(const std::string& token);
-    [[nodiscard]] bool EnsureWriter();
+    // One writer thread's connection, and when it may next try to connect after a failure.
+    struct Writer {
+        PgConn conn;
+        std::chrono::steady_clock::time_point nextConnectAt{};
+    };
+
+    [[nodiscard]] bool WriteBatch(Writer& writer, std::span<const PendingReport* const> batch);
+    [[nodiscard]] Outcome TryBatch(Writer& writer, std::span<const PendingReport* const> batch);
+    // The outcome of a batch that failed before its COMMIT: refused (the transaction is rolled
+    // back) or, when the connection broke, not stored.
+    [[nodiscard]] Outcome Failed(Writer& writer, const std::string& error);
+    [[nodiscard]] Outcome SettleLostCommit(Writer& writer, const std::string& transaction);
+    [[nodiscard]] bool EnsureWriter(Writer& writer);
     [[nodiscard]] PGconn* Reader();
     void ReadFailed(const std::string& error);
     [[nodiscard]] bool ReadSummary(std::string_view deviceId, TimePoint now, DeviceSummary& out);
@@ -70,9 +80,8 @@ class PostgresReportStore final : public ReportStore, private StatsSource {
     const std::string uri_;
     const std::string shown_;
 
-    // Writer side: used by the queue's writer thread only.
-    PgConn writeDb_;
-    std::chrono::steady_clock::time_point nextConnectAt_{};
+    // Writer side: writers_[i] is used by the queue's writer thread i only.
+    std::vector<Writer> writers_;
     std::unique_ptr<GroupCommitQueue> queue_;
 
     // Reader side, guarded by readMutex_.

@@ -102,9 +102,11 @@ std::unique_ptr<ReportStore> SqliteReportStore::Open(const Options& options, std
         return nullptr;
     }
     SqliteReportStore* raw = store.get();
+    // One writer: SQLite commits one transaction at a time.
     store->queue_ = std::make_unique<GroupCommitQueue>(
-        options.maxBatch,
-        [raw](std::span<const PendingReport* const> batch) { return raw->WriteBatch(batch); });
+        options.maxBatch, 1, [raw](std::size_t, std::span<const PendingReport* const> batch) {
+            return raw->WriteBatch(batch);
+        });
     return store;
 }
 
@@ -224,12 +226,9 @@ bool SqliteReportStore::ReadPhoneType(std::string_view deviceId, DeviceSummary& 
 }
 
 std::optional<DashboardStats> SqliteReportStore::Stats(const StatsRange& range) {
+    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays);
+    if (!plan) return std::nullopt;
     std::string error;
-    const std::optional<StatsPlan> plan = StatsPlan::For(range, kMaxStatsDays, error);
-    if (!plan) {
-        Engine::Log::Error("report store: no figures: " + error);
-        return std::nullopt;
-    }
     std::lock_guard lock(readMutex_);
     if (!readDb_) return std::nullopt;
     // One read transaction, so that every figure is of the same reports.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/log/Log.h"
+
 namespace Reporting {
 namespace {
 
@@ -71,16 +73,19 @@ double RoundCents(double value) noexcept {
     return std::round(value * 100.0) / 100.0;
 }
 
-std::optional<StatsPlan> StatsPlan::For(const StatsRange& range, int maxDays, std::string& error) {
+std::optional<StatsPlan> StatsPlan::For(const StatsRange& range, int maxDays) {
     const std::optional<std::chrono::sys_days> first = DaysOf(range.first);
     const std::optional<std::chrono::sys_days> last = DaysOf(range.last);
     if (!first || !last) {
-        error = "a day of the range is not a date of 1970..9999";
+        Engine::Log::Error(
+            "report store: no figures: a day of the range is not a date of "
+            "1970..9999");
         return std::nullopt;
     }
     const auto count = (*last - *first).count() + 1;
     if (count < 1 || count > maxDays) {
-        error = "the range must be 1.." + std::to_string(maxDays) + " days, first to last";
+        Engine::Log::Error("report store: no figures: the range must be 1.." +
+                           std::to_string(maxDays) + " days, first to last");
         return std::nullopt;
     }
     StatsPlan plan;
@@ -91,8 +96,8 @@ std::optional<StatsPlan> StatsPlan::For(const StatsRange& range, int maxDays, st
         plan.days_.push_back({static_cast<int>(plan.dates_.size()), span.startMs, span.endMs});
         plan.dates_.push_back(date);
     }
-    plan.rangeSpan_ = {plan.days_.front().startMs, plan.days_.back().endMs};
-    plan.daySpan_ = {plan.days_.back().startMs, plan.days_.back().endMs};
+    plan.daySpan_ = LocalDayOf(range.last);
+    plan.rangeSpan_ = {LocalDayOf(range.first).startMs, plan.daySpan_.endMs};
     plan.hours_ = HoursOf(plan.daySpan_);
     return plan;
 }

@@ -46,10 +46,9 @@ class StatsSource {
 
 class StatsPlan {
   public:
-    // The plan of `range`; nothing and `error` set when it is not a valid span of real dates
-    // of at most `maxDays` days.
-    [[nodiscard]] static std::optional<StatsPlan> For(const StatsRange& range, int maxDays,
-                                                      std::string& error);
+    // The plan of `range`; nothing (logged) when it is not a valid span of real dates of at
+    // most `maxDays` days.
+    [[nodiscard]] static std::optional<StatsPlan> For(const StatsRange& range, int maxDays);
 
     // Runs the queries on `source`; nothing as soon as one of them fails.
     [[nodiscard]] std::optional<DashboardStats> Run(StatsSource& source) const;
