@@ -7,18 +7,15 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <thread>
 
-#include "app/report-server/LocalCalendar.h"
-#include "app/report-server/ReportServer.h"
 #include "app/report-server/dashboard/DashboardRoutes.h"
 #include "tests/report_server/StoreKinds.h"
+#include "tests/report_server/dashboard/DashboardServer.h"
 
 namespace ReportServerTest {
 namespace {
 
 using Reporting::DashboardRoutes;
-using Reporting::LocalCalendar;
 
 struct FixtureReport {
     int day;  // of December 2026
@@ -45,39 +42,20 @@ class DashboardStatsEndpoint : public ::testing::Test {
   protected:
     void SetUp() override {
         Engine::Log::SetStderrEnabled(false);
-        std::string error;
-        store_ = Reporting::ReportStore::Open({.path = kind_.Db()}, error);
-        ASSERT_TRUE(store_) << error;
-        std::optional<Reporting::AccessToken> token =
-            Reporting::AccessToken::FromText(kToken, error);
-        ASSERT_TRUE(token) << error;
-        const ReportServer::Clock clock = [this] {
-            return ReportServer::TimePoint(std::chrono::milliseconds(nowMs_.load()));
-        };
-        ReportServer::Config config;
-        config.clock = clock;
-        server_ = std::make_unique<ReportServer>(*store_, std::move(*token), std::move(config));
-        DashboardRoutes::Add(*server_, *store_, clock);
-        const std::optional<int> port = server_->Bind("127.0.0.1", 0);
-        ASSERT_TRUE(port);
-        port_ = *port;
-        serving_ = std::thread([this] { EXPECT_TRUE(server_->Run()); });
+        server_ = std::make_unique<DashboardServer>(kind_.Db(), kToken);
+        ASSERT_TRUE(server_->Running());
         for (const FixtureReport& report : kReports)
             Post(report);
         SetNow(24, 11, 0, 0);
     }
 
     void TearDown() override {
-        if (server_) server_->Stop();
-        if (serving_.joinable()) serving_.join();
         server_.reset();
-        if (store_) store_->Close();
         Engine::Log::SetStderrEnabled(true);
     }
 
     void SetNow(int day, int hour, int minute, int second) {
-        nowMs_ = LocalCalendar::ToMilliseconds(
-            LocalCalendar::FromLocal(2026, 12, day, hour, minute, second));
+        server_->SetNow(2026, 12, day, hour, minute, second);
     }
 
     void Post(const FixtureReport& report) {
@@ -86,19 +64,10 @@ class DashboardStatsEndpoint : public ::testing::Test {
         body["phoneType"] = report.phoneType;
         body["appPlatform"] = report.appPlatform;
         body["ecpm"] = report.ecpm;
-        const httplib::Result reply =
-            Client().Post(ReportServer::kAddPath, {{ReportServer::kTokenHeader, kToken}},
-                          body.dump(), "application/json");
-        ASSERT_TRUE(reply);
-        ASSERT_EQ(reply->status, 200) << reply->body;
+        ASSERT_TRUE(server_->Post(body));
     }
 
-    [[nodiscard]] httplib::Client Client() const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(std::chrono::seconds(2));
-        client.set_read_timeout(std::chrono::seconds(10));
-        return client;
-    }
+    [[nodiscard]] httplib::Client Client() const { return server_->Client(); }
 
     httplib::Result Stats(const std::string& query,
                           const std::optional<std::string>& token = std::string(kToken)) const {
@@ -108,11 +77,7 @@ class DashboardStatsEndpoint : public ::testing::Test {
     }
 
     Kind kind_;
-    std::unique_ptr<Reporting::ReportStore> store_;
-    std::unique_ptr<ReportServer> server_;
-    std::thread serving_;
-    std::atomic<std::int64_t> nowMs_{0};
-    int port_ = 0;
+    std::unique_ptr<DashboardServer> server_;
 };
 
 TYPED_TEST_SUITE(DashboardStatsEndpoint, StoreKindList, StoreKindNames);
