@@ -120,7 +120,7 @@
     }
     if (answer.status === 200 && answer.body && answer.body.result) {
       showBoard(answer.body.result);
-      setStatus('Updated ' + new Date().toLocaleTimeString(), false);
+      setStatus('Updated ' + answer.body.result.now.slice(11) + ' (server time)', false);
     } else if (answer.status === 0) {
       setStatus('The server cannot be reached; trying again.', true);
     } else {
@@ -301,7 +301,9 @@
     const width = Math.max(svg.clientWidth, 120);
     const rowHeight = 24;
     const shown = items.slice(0, 7);
-    const height = Math.max(svg.clientHeight, 120);
+    // As tall as its rows (and a line for the rest), so a short list leaves no blank panel.
+    const height = Math.max(shown.length + (items.length > shown.length ? 1 : 0), 2) * rowHeight + 8;
+    svg.setAttribute('height', height);
     svg.replaceChildren();
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     if (shown.length === 0) {
