@@ -104,13 +104,31 @@ void Player::RunStarts() {
 void Player::RunUpdates() {
     // Behaviours are only dropped from the list by Compact, after this loop, so a raw pointer
     // stays valid even when its behaviour is destroyed during the loop.
-    const std::size_t n = updatables_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* c = updatables_[i].get();
-        if (!c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
+    // A behaviour brought back during the loop is inserted in place; the index and the end
+    // move with it (ResumeUpdates).
+    updating_ = true;
+    updateEnd_ = updatables_.size();
+    for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
+        Behaviour* c = updatables_[updateIndex_].get();
+        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled())
+            continue;
         Guarded("Update", *c, [&] { c->Update(); });
         if (c->updateIsEmpty_) needsCompact_ = true;
     }
+    updating_ = false;
+}
+
+void Player::ResumeUpdates(Behaviour& c) {
+    auto at = std::lower_bound(updatables_.begin(), updatables_.end(), c.creationOrder_,
+                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                   return b->creationOrder_ < order;
+                               });
+    const auto index = static_cast<std::size_t>(at - updatables_.begin());
+    updatables_.insert(at, std::static_pointer_cast<Behaviour>(c.shared_from_this()));
+    c.inUpdatables_ = true;
+    if (!updating_) return;
+    ++updateEnd_;
+    if (index <= updateIndex_) ++updateIndex_;
 }
 
 void Player::Compact() {
@@ -119,10 +137,14 @@ void Player::Compact() {
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                      [](const auto& c) { return !c->IsAlive(); }),
                       behaviours_.end());
-    updatables_.erase(
-        std::remove_if(updatables_.begin(), updatables_.end(),
-                       [](const auto& c) { return !c->IsAlive() || c->updateIsEmpty_; }),
-        updatables_.end());
+    updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
+                                     [](const auto& c) {
+                                         const bool out = !c->IsAlive() || c->updateIsEmpty_ ||
+                                                          c->updatesPaused_;
+                                         if (out) c->inUpdatables_ = false;
+                                         return out;
+                                     }),
+                      updatables_.end());
 }
 
 void Player::Shutdown() {
@@ -156,6 +178,8 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
 }
 
 void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
+    c->creationOrder_ = nextCreationOrder_++;
+    c->inUpdatables_ = true;
     behaviours_.push_back(c);
     updatables_.push_back(c);
     if (deferDepth_ > 0) {

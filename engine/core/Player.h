@@ -52,6 +52,10 @@ class Player {
     void OnActivated(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void EnableChanged(Behaviour& c);
+    // A behaviour left the per-frame pass (Behaviour::PauseUpdates).
+    void UpdatesPaused() noexcept { needsCompact_ = true; }
+    // Puts a behaviour back into the per-frame pass at its place in creation order.
+    void ResumeUpdates(Behaviour& c);
     void Destroy(const std::shared_ptr<Object>& obj, float delay);
     void DestroyImmediate(const std::shared_ptr<Object>& obj);
     // Holds creation steps until the matching EndDeferredCreation (nested calls allowed).
@@ -117,6 +121,11 @@ class Player {
     // Behaviours whose per-frame step may do something, in creation order.
     std::vector<std::shared_ptr<Behaviour>> updatables_;
     bool needsCompact_ = false;
+    std::uint64_t nextCreationOrder_ = 0;
+    // The per-frame pass in progress: the index it is at and the end it runs to.
+    bool updating_ = false;
+    std::size_t updateIndex_ = 0;
+    std::size_t updateEnd_ = 0;
     std::vector<std::shared_ptr<Behaviour>> startQueue_;
     std::vector<std::shared_ptr<Behaviour>> deferred_;
     std::vector<PendingDestroy> destroyQueue_;

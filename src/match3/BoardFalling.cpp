@@ -43,7 +43,7 @@ Engine::StepTask BoardController::FindChainMatches() {
     for (std::size_t next = 0; next < pending.size(); ++next) {
         Ref<BaseGem> gem = pending[next];
         // Gems of a record found earlier are taken off the list (left as none).
-        if (!gem || gem->type() == GemType::Special) continue;
+        if (!gem || gem->type() == GemType::Special || !CanMatch(*gem)) continue;
         std::shared_ptr<MatchInfo> record = gem->GetMatch();
         if (!record->isValid()) continue;
         for (auto& other : pending)

@@ -1,7 +1,44 @@
 // Match detection: the line searches and the cross search.
 #include "src/match3/BoardController.h"
 
+#include <typeinfo>
+
 using Engine::Ref;
+
+namespace {
+
+// The number of gems of `kind` met from `from` (not counted) going by `step`, each standing in
+// the cell it names; -1 when a gem met names another cell (the screen then cannot decide).
+int RunOfKind(Vector2Int from, Vector2Int step, GemType kind) {
+    const auto& board = BoardController::gemBoard;
+    int run = 0;
+    for (Vector2Int cell = from + step;; cell = cell + step) {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= board.GetLength(0) ||
+            cell.y >= board.GetLength(1))
+            return run;
+        const Ref<BaseGem>& next = board(cell.x, cell.y);
+        if (!next || next->type() != kind) return run;
+        if (next->position != cell) return -1;
+        ++run;
+    }
+}
+
+}  // namespace
+
+bool BoardController::CanMatch(const BaseGem& gem) {
+    // Only the ordinary search is screened; a special gem searches its own way.
+    if (typeid(gem) != typeid(BaseGem)) return true;
+    const std::int32_t least = gem.minMatch();
+    if (least <= 1) return true;
+    const GemType kind = gem.type();
+    const Vector2Int at = gem.position;
+    for (Vector2Int step : {Vector2Int{1, 0}, Vector2Int{0, 1}}) {
+        const int before = RunOfKind(at, {-step.x, -step.y}, kind);
+        const int after = RunOfKind(at, step, kind);
+        if (before < 0 || after < 0 || 1 + before + after >= least) return true;
+    }
+    return false;
+}
 
 std::shared_ptr<MatchInfo> BoardController::GetLineMatch(const Ref<BaseGem>& gem,
                                                          const GemPredicate& validateGem,

@@ -49,7 +49,7 @@ std::int32_t GameController::score() {
 }
 
 void GameController::SetScore(std::int32_t v) {
-    auto self = instance();
+    const auto& self = instance();
     UIController::UpdateComboScore(WrappingSub(v, self->_score), BoardController::matchCounter());
     self->_score = v;
     UIController::UpdateScore(self->_score);
@@ -70,7 +70,7 @@ std::int32_t GameController::currentGoalScore() {
 }
 
 void GameController::SetCurrentGoalScore(std::int32_t v) {
-    auto self = instance();
+    const auto& self = instance();
     self->_currentGoalScore = v;
     UIController::UpdateGoalScore(self->_currentGoalScore);
 }
@@ -80,7 +80,7 @@ float GameController::timeLeft() {
 }
 
 void GameController::SetTimeLeft(float v) {
-    auto self = instance();
+    const auto& self = instance();
     self->_timeLeft = std::max(v, 0.0f);
     UIController::UpdateTimeLeft(self->_timeLeft);
 }
@@ -173,7 +173,7 @@ Engine::StepTask GameController::IEGameOver() {
 // ---- the decorative gem ----
 
 void GameController::ShowGemMenu(bool show) {
-    auto self = instance();
+    const auto& self = instance();
     if (show) {
         self->changeGem = self->StartTask(self->IEChangeGem());
     } else {

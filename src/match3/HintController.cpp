@@ -58,7 +58,7 @@ bool HintController::isShowing() {
 }
 
 void HintController::FindHints() {
-    auto self = instance();
+    const auto& self = instance();
     SnapshotScratch& s = Scratch();
     const bool sameSize = BoardController::gemBoard.GetLength(0) == BoardController::width() &&
                           BoardController::gemBoard.GetLength(1) == BoardController::height();
@@ -96,7 +96,7 @@ void HintController::SnapshotSearch() {
 }
 
 void HintController::TrialSwapSearch() {
-    auto self = instance();
+    const auto& self = instance();
     self->hints.clear();
     const std::int32_t w = BoardController::width();
     const std::int32_t h = BoardController::height();
@@ -144,7 +144,7 @@ std::shared_ptr<HintInfo> HintController::GetHint(const Ref<BaseGem>& gem,
 }
 
 void HintController::ShowHint() {
-    auto self = instance();
+    const auto& self = instance();
     if (self->hints.empty() || isShowing()) return;
     const auto& hints = self->hints;
     std::shared_ptr<HintInfo> hint =
@@ -157,7 +157,7 @@ void HintController::ShowHint() {
 }
 
 void HintController::StopCurrentHint() {
-    auto self = instance();
+    const auto& self = instance();
     if (!isShowing()) return;
     self->currentHint->gem->Hint(false);
     self->currentHint->currentSwap->Hint(false);
@@ -165,13 +165,13 @@ void HintController::StopCurrentHint() {
 }
 
 void HintController::StartHinting() {
-    auto self = instance();
+    const auto& self = instance();
     if (self->hinting.IsRunning() || isShowing()) return;
     self->hinting = self->StartTask(self->IEStartHinting());
 }
 
 void HintController::StopHinting() {
-    auto self = instance();
+    const auto& self = instance();
     self->StopTask(self->hinting);
     self->hinting = {};
 }

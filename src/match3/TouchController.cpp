@@ -23,7 +23,7 @@ void TouchController::ClearElementClicked() {
 }
 
 void TouchController::ClearElementClicked(const ITouchable* other) {
-    auto self = instance();
+    const auto& self = instance();
     if (self->elementClicked_ == other) self->SetElementClicked(nullptr, {});
 }
 
