@@ -5,7 +5,10 @@
 // Active: an object is active in the hierarchy when it and all its parents are active.
 // Transform: a local position and scale relative to the parent; `position()` is the world
 // position (the parent's world position plus the local one scaled by the parent's scale).
+// World positions and scales are kept once computed: moving an object without children forgets
+// only its own; moving one with children, a new parent or an object freed forgets all of them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,9 +56,15 @@ class GameObject final : public Object {
     [[nodiscard]] Vector3 position() const noexcept;
     void SetPosition(Vector3 world) noexcept;
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
-    void SetLocalPosition(Vector3 local) noexcept { localPosition_ = local; }
+    void SetLocalPosition(Vector3 local) noexcept {
+        localPosition_ = local;
+        LocalTransformChanged();
+    }
     [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
-    void SetLocalScale(Vector3 scale) noexcept { localScale_ = scale; }
+    void SetLocalScale(Vector3 scale) noexcept {
+        localScale_ = scale;
+        LocalTransformChanged();
+    }
     [[nodiscard]] Vector3 lossyScale() const noexcept;
 
     // Adds a behaviour constructed from `args`; its creation step follows the rules in Behaviour.h.
@@ -89,6 +98,16 @@ class GameObject final : public Object {
     template <class T>
     void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
 
+    // Forgets the world transform of this object and, when it has children, of every object.
+    void LocalTransformChanged() noexcept {
+        if (children_.empty())
+            cacheEpoch_ = 0;
+        else
+            ++transformEpoch_;
+    }
+    // Computes the world position and scale unless they are known for the current epoch.
+    void UpdateWorldCache() const noexcept;
+
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.
     void RefreshActiveInHierarchy() noexcept;
@@ -101,6 +120,10 @@ class GameObject final : public Object {
     std::vector<std::shared_ptr<Behaviour>> components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
+    mutable Vector3 worldPosition_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable std::uint64_t cacheEpoch_ = 0;  // 0: not known
+    static inline std::uint64_t transformEpoch_ = 1;
     Scene* scene_ = nullptr;
 };
 

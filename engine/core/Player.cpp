@@ -134,9 +134,12 @@ void Player::ResumeUpdates(Behaviour& c) {
 void Player::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](const auto& c) { return !c->IsAlive(); }),
-                      behaviours_.end());
+    if (behaviourDied_) {
+        behaviourDied_ = false;
+        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                         [](const auto& c) { return !c->IsAlive(); }),
+                          behaviours_.end());
+    }
     updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
                                      [](const auto& c) {
                                          const bool out = !c->IsAlive() || c->updateIsEmpty_ ||
@@ -318,7 +321,7 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
-    needsCompact_ = true;
+    needsCompact_ = behaviourDied_ = true;
     if (c.owner_) {
         auto& v = c.owner_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
@@ -339,7 +342,7 @@ void Player::DestroyObjectNow(GameObject& obj) {
             c->StopAllTasks();
             if (c->awoken_) Guarded("OnDestroy", *c, [&] { c->OnDestroy(); });
             c->MarkDestroyed();
-            needsCompact_ = true;
+            needsCompact_ = behaviourDied_ = true;
         }
     }
     DetachFromParentOrScene(obj);

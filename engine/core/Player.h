@@ -121,6 +121,7 @@ class Player {
     // Behaviours whose per-frame step may do something, in creation order.
     std::vector<std::shared_ptr<Behaviour>> updatables_;
     bool needsCompact_ = false;
+    bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
     std::uint64_t nextCreationOrder_ = 0;
     // The per-frame pass in progress: the index it is at and the end it runs to.
     bool updating_ = false;

@@ -44,7 +44,11 @@ TaskState::~TaskState() {
 
 void TaskState::Resume() {
     if (finished_ || !h_ || running_) return;
-    wait_ = WaitSpec{};
+    // The wait is over: forget it (only the parts a wait of its kind set need clearing).
+    wait_.kind = WaitSpec::Kind::None;
+    wait_.custom = nullptr;
+    if (wait_.cond) wait_.cond = nullptr;
+    if (wait_.target) wait_.target.reset();
     running_ = true;
     h_.resume();
     running_ = false;
@@ -57,13 +61,17 @@ void TaskState::Stop() noexcept {
     if (!running_) finished_ = true;
 }
 
-void TaskState::BeginWait(WaitSpec wait) noexcept {
+void TaskState::BeginWait(WaitSpec&& wait) noexcept {
     if (stopRequested_) {
         finished_ = true;
         return;
     }
-    wait.setFrame = Time::frameCount();
-    wait_ = std::move(wait);
+    wait_.kind = wait.kind;
+    wait_.until = wait.until;
+    wait_.setFrame = Time::frameCount();
+    wait_.custom = wait.custom;
+    if (wait.cond || wait_.cond) wait_.cond = std::move(wait.cond);
+    if (wait.target || wait_.target) wait_.target = std::move(wait.target);
 }
 
 bool TaskState::WaitIsOver() const {
@@ -195,8 +203,9 @@ TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {
 void TaskScheduler::Tick() {
     const std::size_t n = tasks_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Copy: resuming may start tasks, which grows the vector.
-        std::shared_ptr<TaskState> s = tasks_[i];
+        // Resuming may start tasks, which grows the vector; the state itself stays where it is,
+        // held by the vector until the sweep below.
+        TaskState* s = tasks_[i].get();
         if (!s->finished() && s->WaitIsOver()) s->Resume();
     }
     auto ended = std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& s) {

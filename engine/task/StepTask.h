@@ -119,7 +119,7 @@ class TaskState : public std::enable_shared_from_this<TaskState> {
     // Asks the task to end (see the rules above).
     void Stop() noexcept;
     // Called by an awaiter: records the wait, or ends the task when a stop was requested.
-    void BeginWait(WaitSpec wait) noexcept;
+    void BeginWait(WaitSpec&& wait) noexcept;
     // True when the recorded wait is over.
     [[nodiscard]] bool WaitIsOver() const;
     // Frees the coroutine frame of an ended task.
