@@ -164,6 +164,7 @@ std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
 void GameObject::AttachComponent(std::shared_ptr<Behaviour> component) {
     component->owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
     component->SetName(name());
+    if (components_.empty()) components_.reserve(4);  // most objects carry a few behaviours
     components_.push_back(component);
     Player::Current().OnComponentAdded(component);
 }

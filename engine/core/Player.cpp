@@ -194,10 +194,15 @@ void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
 
 void Player::EndDeferredCreation() {
     if (deferDepth_ == 0 || --deferDepth_ > 0) return;
-    auto pending = std::move(deferred_);
-    deferred_.clear();
+    // A creation step may start another deferred creation: run from a list of our own, and
+    // keep both lists' capacity for the next copy.
+    std::vector<std::shared_ptr<Behaviour>> pending;
+    pending.swap(creationBuffer_);
+    pending.swap(deferred_);
     for (auto& c : pending)
         RunCreation(*c);
+    pending.clear();
+    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
 void Player::QueueStart(const std::shared_ptr<Behaviour>& c) {

@@ -129,6 +129,7 @@ class Player {
     std::size_t updateEnd_ = 0;
     std::vector<std::shared_ptr<Behaviour>> startQueue_;
     std::vector<std::shared_ptr<Behaviour>> deferred_;
+    std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<std::function<void()>> frameEndHooks_;
     int deferDepth_ = 0;

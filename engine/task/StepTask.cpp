@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/task/FramePool.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -20,6 +21,14 @@ StepTask& StepTask::operator=(StepTask&& o) noexcept {
 
 StepTask::~StepTask() {
     if (h_) h_.destroy();
+}
+
+void* StepTask::promise_type::operator new(std::size_t size) {
+    return FramePool::Allocate(size);
+}
+
+void StepTask::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    FramePool::Free(frame, size);
 }
 
 void StepTask::promise_type::unhandled_exception() noexcept {
@@ -189,7 +198,8 @@ TaskScheduler::~TaskScheduler() {
 }
 
 std::shared_ptr<TaskState> TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
-    auto state = std::make_shared<TaskState>(std::move(task), owner, this);
+    auto state = std::allocate_shared<TaskState>(FramePool::Allocator<TaskState>(), std::move(task),
+                                                 owner, this);
     tasks_.push_back(state);
     return state;
 }

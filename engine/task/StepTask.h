@@ -85,6 +85,9 @@ class [[nodiscard]] StepTask {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+        // Frames come from the task frame pool (FramePool.h).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     StepTask() = default;

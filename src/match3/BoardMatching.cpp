@@ -1,6 +1,7 @@
 // Match detection: the line searches and the cross search.
 #include "src/match3/BoardController.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 using Engine::Ref;
@@ -43,15 +44,21 @@ bool BoardController::CanMatch(const BaseGem& gem) {
 std::shared_ptr<MatchInfo> BoardController::GetLineMatch(const Ref<BaseGem>& gem,
                                                          const GemPredicate& validateGem,
                                                          Vector2Int step) {
-    GemList list{gem};
+    // The gems go straight into the record: the gem, then each direction nearest first.
+    auto record = std::make_shared<MatchInfo>();
+    GemList& list = record->_matches;
+    list.reserve(static_cast<std::size_t>(std::max(gemBoard.GetLength(0), gemBoard.GetLength(1))));
+    list.push_back(gem);
     for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
         Vector2Int cell = gem->position + dir;
         for (Ref<BaseGem> next = GetGem(cell); next && validateGem(next); next = GetGem(cell)) {
-            list.push_back(next);
+            list.push_back(std::move(next));
             cell = cell + dir;
         }
     }
-    return std::make_shared<MatchInfo>(list);
+    record->_pivot = gem->position;
+    record->ValidateMatch();
+    return record;
 }
 
 std::shared_ptr<MatchInfo> BoardController::GetHorizontalMatch(const Ref<BaseGem>& gem,
@@ -68,13 +75,14 @@ std::shared_ptr<MatchInfo> BoardController::GetCrossMatch(const Ref<BaseGem>& ge
                                                           const GemPredicate& validateGem) {
     std::shared_ptr<MatchInfo> h = GetHorizontalMatch(gem, validateGem);
     std::shared_ptr<MatchInfo> v = GetVerticalMatch(gem, validateGem);
+    // The searches below build new records and leave the line they walk as it is.
     if (!h->isValid() && v->isValid()) {
-        GemList line = v->_matches;
+        const GemList& line = v->_matches;
         for (std::size_t i = 0; i < line.size() && !h->isValid(); ++i)
             h = GetHorizontalMatch(line[i], validateGem);
     }
     if (!v->isValid() && h->isValid()) {
-        GemList line = h->_matches;
+        const GemList& line = h->_matches;
         for (std::size_t i = 0; i < line.size() && !v->isValid(); ++i)
             v = GetVerticalMatch(line[i], validateGem);
     }
