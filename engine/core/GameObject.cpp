@@ -142,7 +142,16 @@ void GameObject::SetPosition(Vector3 world) noexcept {
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     localPosition_ = {div(world.x - base.x, s.x), div(world.y - base.y, s.y),
                       div(world.z - base.z, s.z)};
-    LocalTransformChanged();
+    if (!children_.empty()) {
+        ++transformEpoch_;
+        return;
+    }
+    // Known at once, by the same arithmetic as UpdateWorldCache (not `world` itself: the
+    // division and the product need not give it back exactly).
+    worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
+                      base.z + localPosition_.z * s.z};
+    worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+    cacheEpoch_ = transformEpoch_;
 }
 
 Vector3 GameObject::lossyScale() const noexcept {
