@@ -70,10 +70,12 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
     }
     if (newParent) {
         parent_ = newParent.shared();
+        parentPtr_ = newParent.get();
         newParent->children_.push_back(self);
         scene_ = newParent->scene_;
     } else {
         parent_.reset();
+        parentPtr_ = nullptr;
         if (scene_) scene_->roots().push_back(self);
     }
     SetPosition(world);
@@ -109,7 +111,7 @@ Ref<GameObject> GameObject::Find(std::string_view path) const {
 
 void GameObject::UpdateWorldCache() const noexcept {
     if (cacheEpoch_ == transformEpoch_) return;
-    auto p = parent_.lock();
+    const GameObject* p = LiveParent();
     if (!p) {
         worldPosition_ = localPosition_;
         worldScale_ = localScale_;
@@ -130,7 +132,7 @@ Vector3 GameObject::position() const noexcept {
 }
 
 void GameObject::SetPosition(Vector3 world) noexcept {
-    auto p = parent_.lock();
+    const GameObject* p = LiveParent();
     if (!p) {
         localPosition_ = world;
         LocalTransformChanged();

@@ -116,6 +116,11 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
     std::weak_ptr<GameObject> parent_;
+    GameObject* parentPtr_ = nullptr;  // parent_'s object, read only while parent_ has one
+    // The parent, without taking a reference: none once it was freed.
+    [[nodiscard]] GameObject* LiveParent() const noexcept {
+        return parent_.expired() ? nullptr : parentPtr_;
+    }
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Behaviour>> components_;
     Vector3 localPosition_{};

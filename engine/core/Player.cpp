@@ -170,6 +170,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
                              const Ref<GameObject>& parent) {
     if (parent) {
         obj->parent_ = parent.shared();
+        obj->parentPtr_ = parent.get();
         obj->scene_ = parent->scene_;
         obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
         parent->children_.push_back(obj);
@@ -409,6 +410,7 @@ void Player::RequestLoad(const std::string& name, LoadSceneMode mode) {
 }
 
 void Player::RunPendingLoads() {
+    if (pendingLoads_.empty()) return;
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();
     for (auto& l : loads)

@@ -97,9 +97,10 @@ Engine::StepTask BoardController::FindChainMatches() {
     screen.Take(gemBoard);
     MatchList records;
     for (std::size_t next = 0; next < pending.size(); ++next) {
-        Ref<BaseGem> gem = pending[next];
+        const Ref<BaseGem>& candidate = pending[next];
         // Gems of a record found earlier are taken off the list (left as none).
-        if (!gem || gem->type() == GemType::Special) continue;
+        if (!candidate || candidate->type() == GemType::Special) continue;
+        BaseGem* gem = candidate.get();
         // The board does not change during the pass: its kinds screen out gems in no line.
         const auto x = static_cast<std::int32_t>(next) / screen.h;
         const auto y = static_cast<std::int32_t>(next) % screen.h;
@@ -108,6 +109,7 @@ Engine::StepTask BoardController::FindChainMatches() {
                 ? !screen.CanMatch(x, y, static_cast<std::int32_t>(gem->type()), gem->minMatch())
                 : !CanMatch(*gem))
             continue;
+        // The entry is cleared below once the record holds the gem.
         std::shared_ptr<MatchInfo> record = gem->GetMatch();
         if (!record->isValid()) continue;
         for (auto& other : pending)
