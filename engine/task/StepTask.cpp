@@ -70,6 +70,17 @@ void TaskState::Stop() noexcept {
     if (!running_) finished_ = true;
 }
 
+void TaskState::BeginWait(WaitSpec::Kind kind, double until) noexcept {
+    if (stopRequested_) {
+        finished_ = true;
+        return;
+    }
+    // The condition, wait object and task of the last wait were let go when it ended.
+    wait_.kind = kind;
+    wait_.until = until;
+    wait_.setFrame = Time::frameCount();
+}
+
 void TaskState::BeginWait(WaitSpec&& wait) noexcept {
     if (stopRequested_) {
         finished_ = true;
@@ -137,34 +148,30 @@ void TaskState::Finish() noexcept {
 // ---- awaiters ----------------------------------------------------------------
 
 void WaitAwaiter::await_suspend(StepTask::Handle h) noexcept {
+    if (TaskState* s = h.promise().state) s->BeginWait(kind, until);
+}
+
+void SuspendWith(StepTask::Handle h, WaitSpec&& spec) noexcept {
     if (TaskState* s = h.promise().state) s->BeginWait(std::move(spec));
 }
 
 WaitAwaiter Seconds(float seconds) {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::GameTime;
-    w.until = Time::timeAsDouble() + seconds;
-    return {std::move(w)};
+    return {WaitSpec::Kind::GameTime, Time::timeAsDouble() + seconds};
 }
 
 WaitAwaiter RealSeconds(float seconds) {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::RealTime;
-    w.until = Time::realtimeAsDouble() + seconds;
-    return {std::move(w)};
+    return {WaitSpec::Kind::RealTime, Time::realtimeAsDouble() + seconds};
 }
 
 WaitAwaiter NextFrame() {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::Frame;
-    return {std::move(w)};
+    return {WaitSpec::Kind::Frame, 0};
 }
 
 void CondAwaiter::await_suspend(StepTask::Handle h) noexcept {
     WaitSpec w;
     w.kind = resumeWhen ? WaitSpec::Kind::Until : WaitSpec::Kind::While;
     w.cond = std::move(cond);
-    WaitAwaiter{std::move(w)}.await_suspend(h);
+    SuspendWith(h, std::move(w));
 }
 
 CondAwaiter Until(std::function<bool()> cond) {
