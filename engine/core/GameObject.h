@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -149,6 +150,8 @@ template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
+        // A behaviour of exactly T needs no search of its class hierarchy.
+        if (typeid(*c) == typeid(T)) return Ref<T>(std::static_pointer_cast<T>(c));
         if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(std::move(t));
     }
     return {};

@@ -1,6 +1,7 @@
 #include "src/match3/HintController.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/random/Random.h"
 #include "src/match3/BoardController.h"
@@ -33,15 +34,24 @@ bool TakeSnapshot(SnapshotScratch& s) {
     const std::int32_t h = board.GetLength(1);
     s.board.Resize(w, h);
     s.gems.resize(static_cast<std::size_t>(w * h));
-    const auto& raw = board.raw();  // [x, y] at x * h + y
+    const Ref<BaseGem>* raw = board.raw().data();  // [x, y] at x * h + y
+    std::int32_t* kind = s.board.kind.data();
+    std::int32_t* minMatch = s.board.minMatch.data();
     for (std::int32_t x = 0; x < w; ++x) {
         for (std::int32_t y = 0; y < h; ++y) {
-            const Ref<BaseGem>& gem = raw[static_cast<std::size_t>(x * h + y)];
-            if (!gem || gem->position != Vector2Int{x, y}) return false;
-            const auto c = static_cast<std::size_t>(y * w + x);
-            s.board.kind[c] = static_cast<std::int32_t>(gem->type());
-            s.board.minMatch[c] = gem->minMatch();
-            s.gems[c] = &gem;
+            const Ref<BaseGem>& ref = raw[x * h + y];
+            const BaseGem* gem = ref.get();
+            if (!ref || gem->position.x != x || gem->position.y != y) return false;
+            const std::int32_t c = y * w + x;
+            // An ordinary gem's kind and minimum match are its fields; a special gem answers.
+            if (typeid(*gem) == typeid(BaseGem)) {
+                kind[c] = static_cast<std::int32_t>(gem->_type);
+                minMatch[c] = gem->_minMatch;
+            } else {
+                kind[c] = static_cast<std::int32_t>(gem->type());
+                minMatch[c] = gem->minMatch();
+            }
+            s.gems[static_cast<std::size_t>(c)] = &ref;
         }
     }
     return true;
