@@ -11,6 +11,7 @@
 #endif
 
 namespace Engine::FramePool {
+#ifndef MATCH3_FRAME_POOL_OFF
 namespace {
 
 constexpr std::size_t kGranule = 64;
@@ -30,6 +31,7 @@ std::size_t ClassOf(std::size_t size) noexcept {
 }
 
 }  // namespace
+#endif
 
 void* Allocate(std::size_t size) {
 #ifndef MATCH3_FRAME_POOL_OFF
