@@ -126,11 +126,6 @@ void GameObject::UpdateWorldCache() const noexcept {
     cacheEpoch_ = transformEpoch_;
 }
 
-Vector3 GameObject::position() const noexcept {
-    UpdateWorldCache();
-    return worldPosition_;
-}
-
 void GameObject::SetPosition(Vector3 world) noexcept {
     const GameObject* p = LiveParent();
     if (!p) {
@@ -154,11 +149,6 @@ void GameObject::SetPosition(Vector3 world) noexcept {
                       base.z + localPosition_.z * s.z};
     worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
     cacheEpoch_ = transformEpoch_;
-}
-
-Vector3 GameObject::lossyScale() const noexcept {
-    UpdateWorldCache();
-    return worldScale_;
 }
 
 std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {

@@ -54,7 +54,10 @@ class GameObject final : public Object {
     // absent. Inactive children are found too.
     [[nodiscard]] Ref<GameObject> Find(std::string_view path) const;
 
-    [[nodiscard]] Vector3 position() const noexcept;
+    [[nodiscard]] Vector3 position() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        return worldPosition_;
+    }
     void SetPosition(Vector3 world) noexcept;
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
     void SetLocalPosition(Vector3 local) noexcept {
@@ -66,7 +69,10 @@ class GameObject final : public Object {
         localScale_ = scale;
         LocalTransformChanged();
     }
-    [[nodiscard]] Vector3 lossyScale() const noexcept;
+    [[nodiscard]] Vector3 lossyScale() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        return worldScale_;
+    }
 
     // Adds a behaviour constructed from `args`; its creation step follows the rules in Behaviour.h.
     template <class T, class... Args>

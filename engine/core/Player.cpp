@@ -110,8 +110,9 @@ void Player::RunUpdates() {
     updateEnd_ = updatables_.size();
     for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
         Behaviour* c = updatables_[updateIndex_].get();
-        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled())
-            continue;
+        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->IsAlive() ||
+            !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy())
+            continue;  // not active and enabled
         Guarded("Update", *c, [&] { c->Update(); });
         if (c->updateIsEmpty_) needsCompact_ = true;
     }
