@@ -8,6 +8,7 @@
 // World positions and scales are kept once computed: moving an object without children forgets
 // only its own; moving one with children, a new parent or an object freed forgets all of them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,13 +153,36 @@ Ref<T> GameObject::AddComponent(Args&&... args) {
     return Ref<T>(std::move(c));
 }
 
+namespace detail {
+
+// The casts of a behaviour to T, with the dynamic types already seen not to be a T: a failed
+// dynamic_cast searches the whole class hierarchy, and a search for components meets the same
+// few types again and again (the answer depends on the type alone).
+template <class T>
+class ComponentCast {
+  public:
+    static std::shared_ptr<T> Of(const std::shared_ptr<Behaviour>& c) {
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(T)) return std::static_pointer_cast<T>(c);
+        for (std::size_t i = 0; i < count_; ++i)
+            if (notT_[i] == &type) return nullptr;
+        auto t = std::dynamic_pointer_cast<T>(c);
+        if (!t && count_ < notT_.size()) notT_[count_++] = &type;
+        return t;
+    }
+
+  private:
+    static inline thread_local std::array<const std::type_info*, 8> notT_{};
+    static inline thread_local std::size_t count_ = 0;
+};
+
+}  // namespace detail
+
 template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
-        // A behaviour of exactly T needs no search of its class hierarchy.
-        if (typeid(*c) == typeid(T)) return Ref<T>(std::static_pointer_cast<T>(c));
-        if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(std::move(t));
+        if (auto t = detail::ComponentCast<T>::Of(c)) return Ref<T>(std::move(t));
     }
     return {};
 }
@@ -169,7 +193,7 @@ void GameObject::CollectInChildren(std::vector<Ref<T>>& out, bool includeInactiv
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
-        if (auto t = std::dynamic_pointer_cast<T>(c)) {
+        if (auto t = detail::ComponentCast<T>::Of(c)) {
             out.emplace_back(std::move(t));
             if (firstOnly) return;
         }

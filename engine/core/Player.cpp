@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/app/MainThreadDispatcher.h"
 #include "engine/log/Log.h"
@@ -281,7 +282,7 @@ void Player::EnableChanged(Behaviour& c) {
 void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
     double due = delay > 0 ? Time::timeAsDouble() + delay : kEndOfFrame;
-    if (due == kEndOfFrame) {
+    if (due == kEndOfFrame && typeid(*obj) != typeid(GameObject)) {
         if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
     }
     for (auto& p : destroyQueue_) {
@@ -312,7 +313,10 @@ void Player::RunDueDestroys() {
 
 void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
     if (!obj || !obj->IsAlive()) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+    // A scene object (a final class) is told by its type alone.
+    if (typeid(*obj) == typeid(GameObject)) {
+        DestroyObjectNow(static_cast<GameObject&>(*obj));
+    } else if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
         DestroyObjectNow(*go);
     } else if (auto* c = dynamic_cast<Behaviour*>(obj.get())) {
         DestroyBehaviourNow(*c);
