@@ -7,10 +7,10 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
-    nlohmann-json3-dev libcpp-httplib-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
+    nlohmann-json3-dev libcpp-httplib-dev libboost-dev
+    libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
     fontconfig libfontconfig-dev fonts-wqy-microhei
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick openbox xdotool x11-utils
 )
 
 missing=()

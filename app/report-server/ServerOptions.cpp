@@ -45,6 +45,12 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
         const auto v = number(256, 1024 * 1024);
         if (v) options.maxBodyBytes = static_cast<std::size_t>(*v);
         return v.has_value();
+    } else if (name == "--max-connections" || name == "--max-per-address") {
+        const auto v = number(1, 1'000'000);
+        std::size_t& limit =
+            name == "--max-connections" ? options.maxConnections : options.maxPerAddress;
+        if (v) limit = static_cast<std::size_t>(*v);
+        return v.has_value();
     } else {
         error = "unknown option " + std::string(name);
         return false;
@@ -55,7 +61,8 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
 
 bool IsValueOption(std::string_view name) {
     return name == "--bind" || name == "--db" || name == "--token-file" || name == "--port" ||
-           name == "--threads" || name == "--max-body";
+           name == "--threads" || name == "--max-body" || name == "--max-connections" ||
+           name == "--max-per-address";
 }
 
 }  // namespace
@@ -99,13 +106,16 @@ std::optional<ServerOptions> ServerOptions::Parse(std::span<const std::string_vi
 
 std::string ServerOptions::Usage() {
     return "usage: report-server [--bind ADDR] [--port N] [--db FILE] [--token-file FILE]\n"
-           "                     [--threads N] [--max-body BYTES]\n"
+           "                     [--threads N] [--max-body BYTES] [--max-connections N]\n"
+           "                     [--max-per-address N]\n"
            "  --bind ADDR        address to listen on (default 127.0.0.1)\n"
            "  --port N           TCP port; 0 picks a free one (default 8080)\n"
            "  --db FILE          SQLite database, created when missing (default reports.db)\n"
            "  --token-file FILE  file holding the access token\n"
            "  --threads N        request worker threads (default 16)\n"
            "  --max-body BYTES   largest accepted report body (default 16384)\n"
+           "  --max-connections N  open connections in all (default 10000)\n"
+           "  --max-per-address N  open connections from one address (default 256)\n"
            "The access token is read from --token-file, else from the environment variable "
            "REPORT_SERVER_TOKEN;\nthe server does not start without one.\n";
 }

@@ -7,6 +7,8 @@
 //   --token-file FILE  file holding the access token (else REPORT_SERVER_TOKEN is read)
 //   --threads N        request worker threads, 1..1024 (default 16)
 //   --max-body BYTES   largest accepted report body, 256..1048576 (default 16384)
+//   --max-connections N  open connections in all, 1..1000000 (default 10000)
+//   --max-per-address N  open connections from one address, 1..1000000 (default 256)
 //   --help             prints the usage
 //
 // The token itself is never accepted as an argument: a --token option is refused with a
@@ -28,6 +30,8 @@ struct ServerOptions {
     std::optional<std::filesystem::path> tokenFile;
     std::size_t threads = 16;
     std::size_t maxBodyBytes = 16 * 1024;
+    std::size_t maxConnections = 10'000;
+    std::size_t maxPerAddress = 256;
     bool help = false;
 
     // Parses the arguments after the program name; nothing and `error` set on a bad one.

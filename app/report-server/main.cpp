@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -61,6 +62,26 @@ class StopOnSignal {
     std::thread thread_;
 };
 
+// Each open connection holds a descriptor: raises the soft limit as far as the hard one allows,
+// and says so when even that cannot hold the connection limit.
+void RaiseDescriptorLimit(std::size_t maxConnections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // The database, the log and the listening socket need a few more.
+    constexpr rlim_t kSpare = 64;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < maxConnections + kSpare) {
+        Engine::Log::Error("report server: the process may open only " +
+                           std::to_string(limit.rlim_cur) + " files, fewer than " +
+                           std::to_string(maxConnections) +
+                           " connections need; connections past that wait until others close");
+    }
+}
+
 std::string ShownAddress(const std::string& address, int port) {
     const bool ipv6 = address.find(':') != std::string::npos;
     return (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
@@ -73,8 +94,13 @@ int Serve(const ServerOptions& options, AccessToken token) {
         Engine::Log::Error("report server: cannot open the database " + error);
         return 1;
     }
-    ReportServer server(*store, std::move(token),
-                        {.threads = options.threads, .maxBodyBytes = options.maxBodyBytes});
+    ReportServer::Config config;
+    config.threads = options.threads;
+    config.limits.maxBodyBytes = options.maxBodyBytes;
+    config.limits.maxConnections = options.maxConnections;
+    config.limits.maxPerAddress = options.maxPerAddress;
+    RaiseDescriptorLimit(options.maxConnections);
+    ReportServer server(*store, std::move(token), std::move(config));
     const std::optional<int> port = server.Bind(options.bind, options.port);
     if (!port) return 1;
     std::printf("listening on %s\n", ShownAddress(options.bind, *port).c_str());

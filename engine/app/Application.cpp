@@ -19,6 +19,7 @@ struct AppState {
     std::atomic<bool> android{false};
     std::atomic<bool> quit{false};
     std::atomic<bool> paused{false};
+    std::atomic<int> activitiesInFront{0};
 };
 
 AppState& State() {
@@ -127,7 +128,10 @@ void Application::ResetQuit() noexcept {
     State().quit = false;
 }
 bool Application::isPaused() noexcept {
-    return State().paused;
+    return State().paused || State().activitiesInFront > 0;
+}
+void Application::AddActivityInFront(int delta) noexcept {
+    State().activitiesInFront += delta;
 }
 void Application::SetPaused(bool paused) noexcept {
     State().paused = paused;

@@ -35,9 +35,35 @@ class Application {
     [[nodiscard]] static bool quitRequested() noexcept;
     static void ResetQuit() noexcept;
 
-    // Whether the app is in the background (window minimised); back ends set it.
+    // Whether the app is paused as in the background: the window is minimised (the back end's
+    // SetPaused) or another activity is in front of the player (ActivityInFront).
     [[nodiscard]] static bool isPaused() noexcept;
+    // The back end's part: the window minimised (true) or back (false).
     static void SetPaused(bool paused) noexcept;
+
+  private:
+    friend class ActivityInFront;
+    static void AddActivityInFront(int delta) noexcept;
+};
+
+// Another activity in front of the player, as the full-screen view of an ad SDK is on the phone.
+// While at least one lives the application is paused (Application::isPaused): the player's next
+// frame sends the pause notification, game time stands still and the sound pauses; frames go on,
+// so the activity's own objects, which run on real time, keep running. The first frame after the
+// last one is gone resumes. Main thread only; move-only.
+class ActivityInFront {
+  public:
+    ActivityInFront() noexcept { Application::AddActivityInFront(1); }
+    ~ActivityInFront() {
+        if (held_) Application::AddActivityInFront(-1);
+    }
+    ActivityInFront(ActivityInFront&& other) noexcept : held_(other.held_) { other.held_ = false; }
+    ActivityInFront& operator=(ActivityInFront&&) = delete;
+    ActivityInFront(const ActivityInFront&) = delete;
+    ActivityInFront& operator=(const ActivityInFront&) = delete;
+
+  private:
+    bool held_ = true;
 };
 
 }  // namespace Engine

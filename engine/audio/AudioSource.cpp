@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/time/Time.h"
+#include "engine/audio/AudioListener.h"
 
 namespace Engine {
 namespace {
@@ -43,7 +43,7 @@ void AudioSource::SetMute(bool mute) {
 void AudioSource::Play() {
     if (playing_) AudioDevice::Current().Stop(*this);
     playing_ = true;
-    startedAt_ = Time::realtimeAsDouble();
+    startedAt_ = AudioListener::clock();
     if (clip_) AudioDevice::Current().Play(*this);
 }
 
@@ -56,11 +56,11 @@ void AudioSource::Stop() {
 bool AudioSource::isPlaying() const noexcept {
     if (!playing_ || !clip_.IsSet()) return false;
     if (loop_) return true;
-    return Time::realtimeAsDouble() - startedAt_ < clip_.get()->length();
+    return AudioListener::clock() - startedAt_ < clip_.get()->length();
 }
 
 float AudioSource::time() const noexcept {
-    return playing_ ? static_cast<float>(Time::realtimeAsDouble() - startedAt_) : 0.0f;
+    return playing_ ? static_cast<float>(AudioListener::clock() - startedAt_) : 0.0f;
 }
 
 void AudioSource::OnDestroy() {

@@ -2,8 +2,9 @@
 // An audio source: plays one clip at a time, with a volume (0..1), a mute flag and a loop flag.
 //
 // Playing restarts the clip from its beginning. Whether it is playing follows the clip's length
-// in real time (a looping source plays until stopped), so the headless runtime answers the same
-// as a back end that makes sound. The sound itself is the AudioDevice's business.
+// in real time less the time the listener was paused (AudioListener::clock; a looping source
+// plays until stopped), so the headless runtime answers the same as a back end that makes
+// sound. The sound itself is the AudioDevice's business.
 
 #include <memory>
 
@@ -22,6 +23,9 @@ class AudioDevice {
     virtual void Stop(AudioSource& source) = 0;
     // Volume or mute changed while playing.
     virtual void Changed(AudioSource& source) = 0;
+    // The listener paused or resumed the whole mix (AudioListener::SetPause); a source played
+    // while paused stays silent until the resume.
+    virtual void SetPaused(bool /*paused*/) {}
 
     // The device in use (never null: a silent device when none was set).
     static AudioDevice& Current();

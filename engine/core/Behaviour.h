@@ -65,6 +65,9 @@ class Behaviour : public Object {
     virtual void Update() { updateIsEmpty_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application-pause notification: `pause` true when the application went to the
+    // background (Application::isPaused), false when it came back (Player::SyncApplicationPause).
+    virtual void OnApplicationPause(bool /*pause*/) {}
 
     // Leaves this behaviour out of the per-frame pass from the next frame on, for a behaviour
     // whose per-frame step has nothing to do until something else calls it; the rest of its

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/app/Application.h"
 #include "engine/app/MainThreadDispatcher.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/time/DeviceClock.h"
 #include "engine/time/Time.h"
@@ -71,7 +73,8 @@ void Player::Guarded(const char* what, Behaviour& c, F&& f) {
 // ---- frame -------------------------------------------------------------------
 
 void Player::Frame(double realStep) {
-    Time::BeginFrame(realStep);
+    SyncApplicationPause();
+    Time::BeginFrame(realStep, appPaused_);
     DeviceClock::Advance(realStep);
     MainThreadDispatcher::RunPending();
     RunPendingLoads();
@@ -82,6 +85,23 @@ void Player::Frame(double realStep) {
     Compact();
     for (auto& hook : frameEndHooks_)
         hook();
+}
+
+void Player::SyncApplicationPause() {
+    const bool paused = Application::isPaused();
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    AudioListener::SetBackground(paused);
+    for (auto& hook : pauseHooks_)
+        hook(paused);
+    // Behaviours are only dropped from the list by Compact; those added meanwhile are not told.
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::shared_ptr<Behaviour> c = behaviours_[i];
+        if (!c->IsAlive() || !c->awoken_ || c->pendingDestroy_ || !c->isActiveAndEnabled())
+            continue;
+        Guarded("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
+    }
 }
 
 void Player::RunStarts() {

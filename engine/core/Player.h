@@ -3,7 +3,8 @@
 // the frame loop. One player exists at a time; `Player::Current()` reaches it.
 //
 // One frame (`Player::Frame`), in this order:
-//   1. time advances (game and real time, the device clock);
+//   0. a change of Application::isPaused since the last frame is sent (SyncApplicationPause);
+//   1. time advances (game and real time, the device clock; game time not while paused);
 //   2. steps posted to the main-thread dispatcher run, in posting order;
 //   3. asked-for scene loads are carried out;
 //   4. start steps of behaviours not yet started run, in creation order;
@@ -82,6 +83,17 @@ class Player {
     // Runs `hook` at the end of every frame (step 8), in the order added.
     void AddFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
 
+    // When Application::isPaused differs from what was last sent: the sources' clock
+    // (AudioListener::SetBackground), the pause hooks in the order added (a back end pauses or
+    // resumes its sound device), then OnApplicationPause of every enabled
+    // behaviour on an active object, in creation order. Each frame begins with it; a back end
+    // calls it too when it stops running frames (a minimised window).
+    void SyncApplicationPause();
+    [[nodiscard]] bool applicationPaused() const noexcept { return appPaused_; }
+    void AddPauseHook(std::function<void(bool paused)> hook) {
+        pauseHooks_.push_back(std::move(hook));
+    }
+
   private:
     struct PendingDestroy {
         std::shared_ptr<Object> obj;
@@ -132,6 +144,8 @@ class Player {
     std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<std::function<void()>> frameEndHooks_;
+    std::vector<std::function<void(bool)>> pauseHooks_;
+    bool appPaused_ = false;
     int deferDepth_ = 0;
     bool shuttingDown_ = false;
 };

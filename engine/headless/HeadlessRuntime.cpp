@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/MainThreadDispatcher.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/random/Random.h"
@@ -13,6 +14,7 @@ namespace Engine {
 void ResetEngineState() {
     Time::Reset();
     Input::Reset();
+    AudioListener::Reset();
     MainThreadDispatcher::Clear();
     Application::ResetQuit();
     Application::SetPaused(false);

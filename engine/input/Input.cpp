@@ -47,7 +47,17 @@ void Input::FingerCancel(int fingerId) {
     }
 }
 
+void Input::KeyPressed(KeyCode key) {
+    pendingKeys_.push_back(key);
+}
+
+bool Input::GetKeyDown(KeyCode key) noexcept {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 void Input::BeginFrame() {
+    keysDown_ = std::move(pendingKeys_);
+    pendingKeys_.clear();
     touches_.clear();
     std::vector<Finger> keep;
     for (auto& f : fingers_) {
@@ -80,6 +90,8 @@ void Input::BeginFrame() {
 void Input::Reset() {
     touches_.clear();
     fingers_.clear();
+    pendingKeys_.clear();
+    keysDown_.clear();
 }
 
 }  // namespace Engine

@@ -10,6 +10,10 @@
 //   Canceled    the system took it away (reported for that one frame).
 // A finger that goes down and up between two frames is reported as Began, then Ended in the
 // next frame, so no tap is lost. Positions are screen pixels from the lower-left corner.
+//
+// Keys work the same way: a back end reports each key press as it happens (a held key's
+// repeats are not presses), and `GetKeyDown` answers true for the one frame that follows it.
+// A back end reports no key while a text field takes the typing.
 
 #include <vector>
 
@@ -18,6 +22,14 @@
 namespace Engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// The keys the system may ask about.
+enum class KeyCode {
+    // clang-format off
+    Escape, Space, Return, Backspace,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    // clang-format on
+};
 
 struct Touch {
     int fingerId = 0;
@@ -38,6 +50,11 @@ class Input {
     static void FingerMove(int fingerId, Vector2 position);
     static void FingerUp(int fingerId, Vector2 position);
     static void FingerCancel(int fingerId);
+    // Back ends and scripted sources: a key press, seen by the next frame.
+    static void KeyPressed(KeyCode key);
+
+    // True when `key` was pressed since the frame before this one.
+    [[nodiscard]] static bool GetKeyDown(KeyCode key) noexcept;
 
     // Runtime only: builds this frame's touches from the events since the last frame.
     static void BeginFrame();
@@ -58,6 +75,8 @@ class Input {
 
     static inline std::vector<Touch> touches_;
     static inline std::vector<Finger> fingers_;
+    static inline std::vector<KeyCode> pendingKeys_;  // pressed since the last frame began
+    static inline std::vector<KeyCode> keysDown_;     // this frame's presses
 };
 
 }  // namespace Engine

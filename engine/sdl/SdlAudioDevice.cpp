@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,26 @@ struct ClipSound {
     Mix_Chunk* chunk;
 };
 
+// ALSA's library writes its own lines to stderr when it finds no sound card (eight of them
+// when SDL tries it on a machine without a sound device). They say nothing the device's own
+// log line does not, so they are dropped: the handler below takes ALSA's place.
+void DropAlsaLine(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                  const char* /*fmt*/, ...) {}
+
+void QuietAlsa() {
+    static const bool done = [] {
+        // The copy of ALSA that SDL loads is this one: the same library is loaded only once.
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return true;  // no ALSA: nothing to quieten
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&DropAlsaLine);
+        return true;  // ALSA stays loaded: it holds the handler
+    }();
+    (void)done;
+}
+
 int MixerVolume(const AudioSource& s) noexcept {
     if (s.mute()) return 0;
     return static_cast<int>(std::lround(std::clamp(s.volume(), 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -35,6 +56,7 @@ int MixerVolume(const AudioSource& s) noexcept {
 }  // namespace
 
 std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path soundDir) {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Error(std::string("SdlAudio: no audio device (") + SDL_GetError() + "); sound is off");
         return nullptr;
@@ -102,7 +124,9 @@ void SdlAudioDevice::Play(AudioSource& source) {
     if (Mix_PlayChannel(ch, chunk, source.loop() ? -1 : 0) < 0) {
         owners_[static_cast<std::size_t>(ch)] = nullptr;
         source.channel = -1;
+        return;
     }
+    if (held()) Mix_Pause(ch);
 }
 
 void SdlAudioDevice::Stop(AudioSource& source) {
@@ -116,12 +140,26 @@ void SdlAudioDevice::Changed(AudioSource& source) {
     if (Owns(source)) Mix_Volume(source.channel, MixerVolume(source));
 }
 
+void SdlAudioDevice::SetPaused(bool paused) {
+    listenerPaused_ = paused;
+    ApplyHold();
+}
+
 void SdlAudioDevice::Pause() {
-    Mix_Pause(-1);
+    minimised_ = true;
+    ApplyHold();
 }
 
 void SdlAudioDevice::Resume() {
-    Mix_Resume(-1);
+    minimised_ = false;
+    ApplyHold();
+}
+
+void SdlAudioDevice::ApplyHold() {
+    if (held())
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int SdlAudioDevice::ChannelVolume(const AudioSource& source) const {

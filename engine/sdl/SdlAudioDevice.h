@@ -6,7 +6,9 @@
 // its channel's volume; a looping source loops its clip until stopped. A clip's sound is loaded
 // from its file (WAV or OGG; absolute, or relative to the sound folder) at its first play and
 // kept in AudioClip::backendData; a file that cannot be loaded is logged once and stays silent.
-// Minimising the window pauses every channel (Pause/Resume).
+// Minimising the window pauses every channel (Pause/Resume), and so does the listener's pause
+// (SetPaused); the channels go on when neither holds them. A sound started while they are held
+// waits at its beginning.
 
 #include <filesystem>
 #include <memory>
@@ -28,9 +30,13 @@ class SdlAudioDevice final : public AudioDevice {
     void Play(AudioSource& source) override;
     void Stop(AudioSource& source) override;
     void Changed(AudioSource& source) override;
+    void SetPaused(bool paused) override;
 
+    // The window was minimised (Pause) or brought back (Resume).
     void Pause();
     void Resume();
+    // True while the channels are held (minimised or the listener paused).
+    [[nodiscard]] bool held() const noexcept { return minimised_ || listenerPaused_; }
     // The mixer volume (0..128) of `source`'s channel, or -1 when it holds none.
     [[nodiscard]] int ChannelVolume(const AudioSource& source) const;
     [[nodiscard]] bool ChannelPlaying(const AudioSource& source) const;
@@ -40,10 +46,13 @@ class SdlAudioDevice final : public AudioDevice {
     [[nodiscard]] void* Chunk(AudioClip& clip);
     [[nodiscard]] int FreeChannel();
     [[nodiscard]] bool Owns(const AudioSource& source) const noexcept;
+    void ApplyHold();
 
     std::filesystem::path soundDir_;
     std::vector<const AudioSource*> owners_;  // by channel; compared, never followed
     int generation_;
+    bool minimised_ = false;
+    bool listenerPaused_ = false;
 };
 
 }  // namespace Engine

@@ -1,8 +1,31 @@
 #include "engine/sdl/SdlInput.h"
 
+#include "engine/input/Input.h"
 #include "engine/sdl/UiLayout.h"
 
 namespace Engine {
+namespace {
+
+// The engine's key for an SDL key, when it is one the engine knows.
+std::optional<KeyCode> EngineKey(SDL_Keycode sym) noexcept {
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sym - SDLK_a));
+    switch (sym) {
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
 
 void SdlInput::SetMapping(const ViewLayout& view, float pixelsPerPointX, float pixelsPerPointY,
                           int windowW, int windowH) noexcept {
@@ -33,7 +56,7 @@ void SdlInput::Handle(const SDL_Event& e, const UiLayout& layout, SdlInputOutcom
             HandleFinger(e, layout);
             break;
         case SDL_KEYDOWN:
-            HandleKey(e.key, outcome);
+            HandleKey(e.key, layout, outcome);
             break;
         case SDL_TEXTINPUT:
             composition_.clear();
@@ -107,10 +130,15 @@ void SdlInput::HandleFinger(const SDL_Event& e, const UiLayout& layout) {
     }
 }
 
-void SdlInput::HandleKey(const SDL_KeyboardEvent& key, SdlInputOutcome& outcome) {
+void SdlInput::HandleKey(const SDL_KeyboardEvent& key, const UiLayout& layout,
+                         SdlInputOutcome& outcome) {
+    const bool typing = static_cast<bool>(router_.SyncFocus(layout));
+    if (const std::optional<KeyCode> engineKey = EngineKey(key.keysym.sym);
+        engineKey && !key.repeat && (!typing || *engineKey == KeyCode::Escape))
+        Input::KeyPressed(*engineKey);
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-            outcome.quit = true;
+            if (escapeQuits_) outcome.quit = true;
             break;
         case SDLK_F11:
             if (!key.repeat) outcome.toggleFullscreen = true;

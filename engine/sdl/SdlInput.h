@@ -3,8 +3,10 @@
 // each touch-screen finger another id from 1 up (SDL's mouse events made up from touches are
 // ignored, so a touch counts once). Positions become view pixels (origin lower-left); a press on
 // a letterbox bar is ignored. Pointers go to the UI or the world through PointerRouter; keys
-// and typed text go to the focused InputField. What only the runtime can act on (quit, full
-// screen, minimise) is handed back.
+// and typed text go to the focused InputField. Other key presses (Esc, Space, the letters) go
+// to the engine's Input, except while a field takes the typing (then only Esc does); a held
+// key's repeats are not presses. What only the runtime can act on (quit, full screen,
+// minimise) is handed back: Esc quits too unless the application handles it (SetEscapeQuits).
 
 #include <SDL.h>
 
@@ -34,6 +36,8 @@ class SdlInput {
     void Handle(const SDL_Event& e, const UiLayout& layout, SdlInputOutcome& outcome);
     // Releases every pointer (the window lost the focus or was minimised).
     void CancelPointers();
+    // Whether Esc also ends the run (true) or is only the application's key (false).
+    void SetEscapeQuits(bool quits) noexcept { escapeQuits_ = quits; }
 
     [[nodiscard]] PointerRouter& router() noexcept { return router_; }
     [[nodiscard]] const std::string& composition() const noexcept { return composition_; }
@@ -43,7 +47,7 @@ class SdlInput {
     [[nodiscard]] Vector2 FromWindow(float x, float y) const noexcept;
     void HandleMouse(const SDL_Event& e, const UiLayout& layout);
     void HandleFinger(const SDL_Event& e, const UiLayout& layout);
-    void HandleKey(const SDL_KeyboardEvent& key, SdlInputOutcome& outcome);
+    void HandleKey(const SDL_KeyboardEvent& key, const UiLayout& layout, SdlInputOutcome& outcome);
     void HandleWindow(const SDL_WindowEvent& w, SdlInputOutcome& outcome);
     [[nodiscard]] int FingerId(SDL_FingerID sdlId, bool create);
 
@@ -54,6 +58,7 @@ class SdlInput {
     int windowW_ = 1;
     int windowH_ = 1;
     bool mouseDown_ = false;
+    bool escapeQuits_ = true;
     std::map<SDL_FingerID, int> fingers_;
     std::string composition_;
 };

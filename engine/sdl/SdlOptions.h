@@ -34,6 +34,8 @@ struct SdlOptions {
     std::filesystem::path fontFile;
     std::optional<std::uint64_t> seed;  // none: seeded from entropy
     bool isAndroid = true;  // the windowed program plays the phone (Application::isAndroid)
+    // Esc ends the run; false when the application handles Esc itself (Input::GetKeyDown).
+    bool escapeQuits = true;
 };
 
 // Applies the runtime's flags from a command line and returns the arguments it did not know,

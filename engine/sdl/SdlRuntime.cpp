@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/app/Application.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/headless/HeadlessRuntime.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -24,6 +26,7 @@
 #include "engine/sdl/TextRenderer.h"
 #include "engine/sdl/UiDrawer.h"
 #include "engine/sdl/UiLayout.h"
+#include "engine/sdl/WindowManagerCheck.h"
 #include "engine/sdl/WorldDrawer.h"
 #include "engine/time/DeviceClock.h"
 #include "engine/time/Time.h"
@@ -33,6 +36,8 @@ namespace {
 
 constexpr double kMaxStep = 0.1;
 constexpr double kCaretPeriod = 1.06;  // seconds of one caret blink (on, then off)
+// Loop turns (about two seconds) in which the window manager's frame may still become known.
+constexpr int kFrameFitTurns = 120;
 
 std::int64_t SteadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -51,6 +56,7 @@ SdlRuntime::SdlRuntime(SdlOptions options)
       layout_(std::make_unique<UiLayout>()),
       createdAt_(SteadyNow()) {
     if (!options_.screenshotPath.empty()) options_.offscreen = true;
+    input_->SetEscapeQuits(options_.escapeQuits);
     ResetEngineState();
     if (options_.seed)
         Random::Seed(*options_.seed);
@@ -60,6 +66,13 @@ SdlRuntime::SdlRuntime(SdlOptions options)
     Application::SetIsAndroid(options_.isAndroid);
     player_ = std::make_unique<Player>();
     player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
+    player_->AddPauseHook([this](bool paused) {
+        if (!audio_) return;
+        if (paused)
+            audio_->Pause();
+        else
+            audio_->Resume();
+    });
 }
 
 SdlRuntime::~SdlRuntime() {
@@ -99,7 +112,10 @@ bool SdlRuntime::Open() {
     pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
-    if (audio_) AudioDevice::Set(audio_);
+    if (audio_) {
+        AudioDevice::Set(audio_);
+        audio_->SetPaused(AudioListener::pause());
+    }
     SDL_StopTextInput();  // SDL starts with text input on; only a focused field wants it
     pacer_->SetRate(options_.fpsCap);
     UpdateView();
@@ -109,12 +125,51 @@ bool SdlRuntime::Open() {
 bool SdlRuntime::OpenWindow() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    if (options_.fullscreen && !options_.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Off-screen there is no screen to fit: the picture has the asked-for size.
+    SDL_Rect usable{};
+    const bool fit = !options_.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const ScreenRect area{usable.x, usable.y, usable.w, usable.h};
+    WindowPlace place{0, 0, options_.width, options_.height};
+    if (fit) place = FitWindow(options_.width, options_.height, area);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
-    if (!window_) LogSdlError("cannot open the window");
-    fullscreen_ = window_ && options_.fullscreen && !options_.offscreen;
-    return window_ != nullptr;
+                               SDL_WINDOWPOS_CENTERED, place.w, place.h, flags);
+    if (!window_) {
+        LogSdlError("cannot open the window");
+        return false;
+    }
+    if (options_.fullscreen && !options_.offscreen) {
+        ToggleFullscreen();  // as F11 does, so that it holds without a window manager too
+    } else if (fit) {
+        fitArea_ = area;
+        fitTurnsLeft_ = kFrameFitTurns;
+        FitFrame();
+    }
+    return true;
+}
+
+void SdlRuntime::FitFrame() {
+    if (fitTurnsLeft_ <= 0) return;
+    --fitTurnsLeft_;
+    // The window manager tells its frame some time after the window is shown (none without a
+    // window manager): the window is fitted again once the frame is known.
+    FrameBorders frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0)
+        frame = {};
+    const bool known = frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0;
+    if (!known && placedUnframed_) return;  // nothing new to fit yet
+    placedUnframed_ = !known;
+    if (known) fitTurnsLeft_ = 0;
+    const ScreenRect& area = fitArea_;
+    const WindowPlace place = FitWindow(options_.width, options_.height, area, frame);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != place.w || h != place.h) SDL_SetWindowSize(window_, place.w, place.h);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+    Log::Info("SdlRuntime: window " + std::to_string(place.w) + "x" + std::to_string(place.h) +
+              " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " in a usable " +
+              std::to_string(area.w) + "x" + std::to_string(area.h) + " area");
 }
 
 bool SdlRuntime::OpenRenderer() {
@@ -273,19 +328,47 @@ bool SdlRuntime::PollEvents() {
 }
 
 bool SdlRuntime::Dispatch(const SDL_Event* first) {
-    UpdateView();
     SdlInputOutcome outcome;
     if (first) Handle(*first, outcome);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Handle(e, outcome);
-    if (outcome.toggleFullscreen && window_ && !options_.offscreen) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
+    if (outcome.toggleFullscreen && window_ && !options_.offscreen) ToggleFullscreen();
     if (outcome.minimised) SetMinimised(*outcome.minimised);
+    if (outcome.toggleFullscreen) fitTurnsLeft_ = 0;  // the player has taken over the size
+    FitFrame();
+    // Every change of the window's size (a size-changed event, full screen, the drawable size
+    // of a high-DPI screen) is followed before the next picture is drawn.
+    UpdateView();
     SyncTextInput();
     return !outcome.quit;
+}
+
+void SdlRuntime::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (WindowManagerRunning(window_)) {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager carries the request out: the window covers the display by hand, and
+    // goes back to where it was.
+    if (fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) {
+            LogSdlError("no display bounds for full screen");
+            fullscreen_ = false;
+            return;
+        }
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    Log::Info(std::string("SdlRuntime: no window manager; ") +
+              (fullscreen_ ? "the window covers the display" : "the window is back"));
 }
 
 void SdlRuntime::Handle(const SDL_Event& e, SdlInputOutcome& outcome) {
@@ -306,13 +389,12 @@ void SdlRuntime::SetMinimised(bool minimised) {
     if (minimised == minimised_) return;
     minimised_ = minimised;
     Application::SetPaused(minimised);
-    if (minimised) {
+    // No frame runs while minimised: the notification and the sound's pause go out now.
+    player_->SyncApplicationPause();
+    if (minimised)
         input_->CancelPointers();
-        if (audio_) audio_->Pause();
-    } else {
-        if (audio_) audio_->Resume();
+    else
         pacer_->Restart();
-    }
 }
 
 void SdlRuntime::SyncTextInput() {

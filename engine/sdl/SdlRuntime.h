@@ -8,7 +8,10 @@
 // drawing, then a sleep until the next frame is due (vsync is asked for, the timer caps the rate
 // where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
 // Screen reports the view's pixel size (the renderer's output, so high-DPI screens get sharp
-// drawing). Esc or closing the window ends the run, F11 toggles full screen. A picture that is
+// drawing). The window opens at the largest size of the asked-for aspect, at most the asked-for
+// size, that fits the display's usable area with the window manager's frame, centred there.
+// Esc (unless the application handles it) or closing the window ends the run, F11 toggles full
+// screen. A picture that is
 // the same as the last one is not painted or shown again (see Painter). Where OpenGL would be
 // drawn by the CPU (no GPU device, or a CPU rasteriser such as llvmpipe, as under Xvfb), SDL's
 // software renderer is used instead, unless SDL_RENDER_DRIVER names a renderer.
@@ -32,6 +35,7 @@
 #include "engine/core/Player.h"
 #include "engine/sdl/SdlOptions.h"
 #include "engine/sdl/ViewLayout.h"
+#include "engine/sdl/WindowFit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -97,6 +101,9 @@ class SdlRuntime final : public Backend {
 
   private:
     [[nodiscard]] bool OpenWindow();
+    // Sizes and centres the open window so that it fits the usable area with the window
+    // manager's frame around it: at once, and again when the frame becomes known.
+    void FitFrame();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
     // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
@@ -113,6 +120,8 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] bool IdleEvents();
     void UpdateView();
     void SetMinimised(bool minimised);
+    // F11: full screen on or off (by hand where no window manager would do it).
+    void ToggleFullscreen();
     void SyncTextInput();
     [[nodiscard]] double FixedStep() const noexcept;
     [[nodiscard]] int FrameLimit() const noexcept;
@@ -140,6 +149,10 @@ class SdlRuntime final : public Backend {
     bool shotPending_ = false;
     bool shotWritten_ = false;
     bool fullscreen_ = false;
+    ScreenRect windowed_;          // where the window was before full screen by hand
+    ScreenRect fitArea_;           // the display's usable area when the window opened
+    int fitTurnsLeft_ = 0;         // turns in which a frame becoming known refits the window
+    bool placedUnframed_ = false;  // placed as if without a frame, which may still come
 };
 
 }  // namespace Engine

@@ -2,11 +2,11 @@
 
 namespace Engine {
 
-void Time::BeginFrame(double realStep) noexcept {
+void Time::BeginFrame(double realStep, bool gamePaused) noexcept {
     if (realStep < 0) realStep = 0;
     unscaledDeltaTime_ = realStep;
     realTime_ += realStep;
-    deltaTime_ = realStep * timeScale_;
+    deltaTime_ = gamePaused ? 0 : realStep * timeScale_;
     time_ += deltaTime_;
     ++frameCount_;
 }

@@ -31,8 +31,9 @@ class Time {
     // Number of frames begun since the runtime started (the first frame is 1).
     [[nodiscard]] static std::int64_t frameCount() noexcept { return frameCount_; }
 
-    // Runtime only: begins a frame that lasted `realStep` seconds.
-    static void BeginFrame(double realStep) noexcept;
+    // Runtime only: begins a frame that lasted `realStep` seconds; with `gamePaused` game time
+    // stands still (a step of 0) while real time advances.
+    static void BeginFrame(double realStep, bool gamePaused = false) noexcept;
     // Runtime only: back to zero (a new runtime).
     static void Reset() noexcept;
 

@@ -355,7 +355,7 @@ void AdManager::SaveString(const std::string& key, const std::string& value) {
 }
 
 void AdManager::ToastEcpm(const std::string& ecpm) {
-    Engine::Log::Info(ecpm);
+    Engine::Log::Info("ToastEcpm " + ecpm);
 }
 
 Engine::StepTask AdManager::ShowToast(std::string msg) {

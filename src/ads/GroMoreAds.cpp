@@ -1,5 +1,7 @@
 #include "src/ads/GroMoreAds.h"
 
+#include <utility>
+
 #include "engine/app/Application.h"
 #include "engine/app/MainThreadDispatcher.h"
 #include "engine/log/Log.h"
@@ -131,6 +133,7 @@ void GroMoreAds::ShowRewardAd(std::string /*pos*/) {
     rewardAd->SetDownloadListener(std::make_shared<AppDownloadListener>(self), true);
     rewardAd->SetRewardPlayAgainController(std::make_shared<RewardAdPlayAgainController>(), true);
     rewardAd->ShowRewardVideoAd();
+    viewOpen = true;
     DebugLine("正在展示广告" + std::to_string(count++));
     isRewardAdReady = false;
 }
@@ -157,13 +160,19 @@ void GroMoreAds::OnRewardAdReward(const std::string& ecpm) {
 }
 
 void GroMoreAds::OnAdClose() {
-    auto sdk = SimpleSdkManager::instance();
-    if (!sdk || !sdk->isVip) return;
-    if (actionCallback) {
-        // A copy: the callback may ask for the next view, which replaces actionCallback.
-        AdCallback callback = actionCallback;
+    // A view ends once: an SDK that reports a skip and then a close ends it at the skip.
+    if (!viewOpen) {
+        Engine::Log::Info(std::string(LOG_TAG) + "rewardVideoAd close: view already finished");
+        return;
+    }
+    viewOpen = false;
+    // Taken out first: the callback may ask for the next view, which brings its own.
+    AdCallback callback = std::exchange(actionCallback, {});
+    if (callback) {
         callback(isRewarded);
-        if (auto manager = AdManager::instance())
+        auto sdk = SimpleSdkManager::instance();
+        auto manager = AdManager::instance();
+        if (sdk && sdk->isVip && manager)
             sdk->OnAdsCloseCallBack(isRewarded, manager->lastEcpm, AdManager::GetLastAdPlatform(),
                                     AdManager::GetLastAdid());
     }

@@ -12,11 +12,15 @@
 //
 // States: not started -> (start result true) no ad -> (LoadRewardAd) loading -> (loaded or
 // cached) ready -> (ShowRewardAd) showing -> (closed or skipped) no ad. A failed start is never
-// retried. In operator mode (the facade's isVip) every close starts the next load at once.
+// retried. The end of every view starts the next load at once.
 // There is no flag for a load in progress: a second LoadRewardAd before the first answer asks
-// again. The completion callback of the last ShowRewardAd(pos, callBack) is kept and invoked
-// again by later closes; a skip followed by a close invokes it three times in operator mode
-// (skip, and each of the two runs of the close handling) and once outside it (the skip).
+// again.
+//
+// One view, one completion, in every mode: the first skip or close of a shown ad ends its view.
+// The end invokes the completion callback of that view's ShowRewardAd(pos, callBack) once with
+// the reward flag (a view shown without a callback has none: the callback is not kept for later
+// views), sends the facade's close report in operator mode only, and asks for the next ad. A
+// close that follows a skip only writes its log lines.
 //
 // Log lines start with LOG_TAG where noted; the thread flag is "True" on the main thread. Debug
 // lines are written only when isDebug (copied from the facade at Init) is set.
@@ -88,7 +92,8 @@ class GroMoreAds : public AdsSDKBase {
     void OnRewardLoad();
     // The reward arrived: isRewarded <- true.
     void OnRewardAdReward(const std::string& ecpm);
-    // The close handling of operator mode: callback, close report, next load, close line.
+    // The end of the shown view (its first skip or close): callback, close report (operator
+    // mode), next load, close line. Later calls for the same view only log.
     void OnAdClose();
 
     // Records the shown ad's eCPM (AdManager.SaveEcpm), network slot id and network name;
@@ -108,6 +113,8 @@ class GroMoreAds : public AdsSDKBase {
     [[nodiscard]] bool initFinished() const noexcept { return isInitFinished.load(); }
     // "True" on the main thread, else "False".
     [[nodiscard]] static std::string ThreadFlag();
+    // A shown ad's view has not ended yet.
+    [[nodiscard]] bool viewShowing() const noexcept { return viewOpen; }
 
   protected:
     // Disposes the loaded ad: the ad's listeners refer back to this adapter.
@@ -121,7 +128,8 @@ class GroMoreAds : public AdsSDKBase {
     [[nodiscard]] static bool FacadeIsVip();
 
     std::atomic<bool> isInitFinished{false};
-    AdCallback actionCallback;
+    AdCallback actionCallback;  // the completion of the view now showing
+    bool viewOpen = false;
     static inline std::int32_t count = 0;
     std::string sb;
 };

@@ -28,7 +28,8 @@ void GroMoreAds::RewardAdInteractionListener::OnAdClose() {
     Engine::Log::Info(
         Tagged("rewardVideoAd close on main thread: " + ThreadFlag() + " 完成激励？") +
         Flag(example->isRewarded));
-    if (example->rewardAd) {
+    // A close after a skip finds the view finished and a next ad perhaps on its way.
+    if (example->viewOpen && example->rewardAd) {
         example->rewardAd->Dispose();
         example->rewardAd.reset();
         // The flag speaks of the ad just disposed (a cached event may have arrived while it
@@ -40,10 +41,6 @@ void GroMoreAds::RewardAdInteractionListener::OnAdClose() {
 
 void GroMoreAds::RewardAdInteractionListener::OnVideoSkip() {
     example->DebugLine(Tagged("rewardVideoAd skip on main thread: " + ThreadFlag()));
-    if (example->actionCallback) {
-        AdCallback callback = example->actionCallback;
-        callback(example->isRewarded);
-    }
     example->OnAdClose();
 }
 

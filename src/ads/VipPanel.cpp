@@ -167,7 +167,7 @@ void VipPanel::OnEnable() {
     if (!sdk || !sdk->isVip) return;
     isOpenState(true);
     if (!sdk->netManager) return;
-    Engine::Log::Info(Number(manager->lastEcpm));
+    Engine::Log::Info("lastEcpm " + Number(manager->lastEcpm));
     if (manager->lastEcpm > 0 && manager->playAdCount == 0) sdk->netManager->GetServerData();
 }
 
@@ -227,7 +227,7 @@ void VipPanel::UpdateAdText() {
 }
 
 void VipPanel::ShowEcpm(double ecpm, double totalEcpm) {
-    Engine::Log::Info(Number(ecpm));
+    Engine::Log::Info("ShowEcpm ecpm " + Number(ecpm));
     Engine::Ref<SimpleSdkManager> sdk = SimpleSdkManager::instance();
     if (!sdk || !sdk->isVip || !sdk->isShowEcpm || !ecpmText) return;
     ecpmText->SetText("当前单价：" + DecimalText::Fixed2(ecpm));

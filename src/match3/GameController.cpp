@@ -4,6 +4,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/input/Camera.h"
+#include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/time/Time.h"
@@ -12,6 +13,7 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GameOverCard.h"
 #include "src/match3/HintController.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/TouchController.h"
@@ -117,6 +119,7 @@ void GameController::Update() {
     if (score() >= currentGoalScore()) {
         SetCurrentGoalScore(NextGoal(currentGoalScore()));
         SetTimeLeft(kGameSeconds);
+        ++goalsReached_;
         GameObservers::Notify([](GameObserver& o) { o.OnGoalReached(currentGoalScore()); });
     }
     if (timeLeft() <= 0) GameOver();
@@ -129,10 +132,13 @@ void GameController::StartGame() {
 }
 
 Engine::StepTask GameController::IEStartGame() {
+    bestAtStart_ = highscore();
+    goalsReached_ = 0;
     SetScore(0);
     SetCurrentGoalScore(kFirstGoal);
     SetTimeLeft(kGameSeconds);
     BoardController::SetMatchCounter(0);
+    UIController::ShowMsg(std::nullopt);  // the last game's "Game Over" goes
     UIController::ShowGameScreen();
     co_await Engine::Seconds(kStartDelay);
 
@@ -166,6 +172,15 @@ Engine::StepTask GameController::IEGameOver() {
     GameObservers::Notify([](GameObserver& o) { o.OnGameOver(score()); });
     co_await Engine::Seconds(cleared + kGameOverLinger);
 
+    if (GameOverCard::Present()) {
+        GameOverCard::Show({score(), goalsReached_, highscore(), score() > bestAtStart_});
+        co_await Engine::Until([] { return !GameOverCard::Showing(); });
+    }
+    if (GameOverCard::choice() == GameOverCard::Choice::PlayAgain) {
+        gameOver.Reset();
+        StartGame();
+        co_return;
+    }
     UIController::ShowMainScreen();
     gameOver.Reset();
 }
@@ -199,6 +214,10 @@ Engine::StepTask GameController::IEChangeGem() {
 // ---- the revive ad ----
 
 void GameController::PlayAd() {
+    if (GameOverCard::Showing()) {
+        Engine::Log::Info("GameController: no extra time for a game that is over");
+        return;
+    }
     if (!AdSeam::playReliveVideoAd) throw Engine::NullReferenceError();
     Engine::Ref<GameController> self = Engine::RefTo(this);
     AdSeam::playReliveVideoAd([self](bool isReward) { self->PlayFinish(isReward); });

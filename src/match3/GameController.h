@@ -78,7 +78,8 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
     // Starts IEGameOver unless one is pending.
     void GameOver();
     // The end of a game: waits for a still board, then (time still out) stops the game, shows
-    // "Game Over", clears the board and fades to the home screen.
+    // "Game Over", clears the board, shows the game-over card (GameOverCard) and waits for its
+    // choice, then starts the next game ("Play again") or fades to the home screen.
     Engine::StepTask IEGameOver();
     // Starts (true) or stops (false) the decorative gem; then shows the operator panel in
     // operator mode.
@@ -86,7 +87,8 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
     // One round of the decorative gem: a random kind comes in, stays, goes; then the next round.
     Engine::StepTask IEChangeGem();
     // Asks the reward-ad loop for a revive ad with PlayFinish as the callback; for a control of
-    // the game screen. Throws NullReferenceError while the ad layer does not exist.
+    // the game screen. Nothing while the game-over card shows. Throws NullReferenceError while
+    // the ad layer does not exist.
     void PlayAd();
     // A rewarded view adds 120 s to the time left; an unrewarded one adds nothing.
     void PlayFinish(bool isReward);
@@ -100,4 +102,8 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
   private:
     void FitCamera();
     void CoverViewWithBackground();
+
+    // The best score when the running (or last) game started, and the goals it has reached.
+    std::int32_t bestAtStart_ = 0;
+    int goalsReached_ = 0;
 };

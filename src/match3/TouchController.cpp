@@ -3,6 +3,7 @@
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Physics2D.h"
+#include "src/match3/GamePause.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ void TouchController::SetElementClicked(ITouchable* touchable,
 
 void TouchController::Update() {
     if (cancel) return;
+    if (GamePause::paused()) {
+        // A gem held when the pause began is let go: the board takes no touch while paused.
+        ClearElementClicked();
+        return;
+    }
     HandleInput();
 }
 

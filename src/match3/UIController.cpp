@@ -76,6 +76,12 @@ void UIController::UpdateScore(std::int32_t score) {
 
 void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier) {
     const auto& self = instance();
+    if (comboScore <= 0) {
+        // No gain to show (a new game's reset of the score): the last gain goes, quietly.
+        self->comboScoreText->SetText("");
+        self->comboMultiplierText->SetText("");
+        return;
+    }
     const std::int32_t d = multiplier > 1 ? multiplier : 1;
     self->comboScoreText->SetText(Framework::FormatText("+{0}", {comboScore / d}));
     self->comboMultiplierText->SetText(multiplier > 1 ? Framework::FormatText(" x{0}", {multiplier})

@@ -44,7 +44,8 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     // "{0}" with the score; pulses the score's parent.
     static void UpdateScore(std::int32_t score);
     // "+{0}" with comboScore / max(multiplier, 1) (integer division) and " x{0}" with the
-    // multiplier when above 1, else the empty text.
+    // multiplier when above 1, else the empty text. A comboScore of 0 or less is no gain: both
+    // texts are emptied, without a pulse.
     static void UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier);
     // "High Score: {0}"; no pulse.
     static void UpdateHighScore(std::int32_t score);

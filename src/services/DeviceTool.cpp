@@ -121,6 +121,12 @@ std::string DeviceTool::GetExtranetIp() {
         return "";
     }
     HttpClient::BlockingResult reply = HttpClient::BlockingGet(url, timeout);
+    if (!reply.ok && reply.unreachable) {
+        // Offline, or the service is down: the report goes without the public address.
+        Engine::Log::Info("GetExtranetIp: the public-address service is unreachable (" +
+                          reply.error + "); no public address");
+        return "";
+    }
     if (!reply.ok) {
         Engine::Log::Error("GetExtranetIp: " + reply.error);
         return "";

@@ -332,6 +332,8 @@ HttpClient::BlockingResult HttpClient::BlockingGet(const std::string& url,
     Curl().easy_cleanup(easy);
     if (code != CURLE_OK) {
         result.error = ErrorText(code, sink.tooLarge, maxReplyBytes);
+        result.unreachable = code == CURLE_COULDNT_RESOLVE_HOST ||
+                             code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT;
     } else if (result.responseCode < 200 || result.responseCode > 299) {
         result.error =
             statusLine.empty() ? "HTTP " + std::to_string(result.responseCode) : statusLine;

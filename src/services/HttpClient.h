@@ -43,6 +43,9 @@ class HttpClient {
     // What a blocking GET gives: the body of a 2xx answer, or the error (texts as HttpRequest).
     struct BlockingResult {
         bool ok = false;
+        // True when no server could be reached at all (the name did not resolve or nothing
+        // answered the connection): what an offline machine meets.
+        bool unreachable = false;
         long responseCode = 0;
         std::string text;
         std::string error;

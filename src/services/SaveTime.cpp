@@ -119,7 +119,7 @@ void SaveFrom(TimePoint base, float secondsToAdd) {
         std::chrono::duration<double>(secondsToAdd));
     std::string text = SavedText(DeviceClock::ToLocal(base + offset));
     Engine::PrefsStore::SetString(SaveTime::SavedTimeKey, text);
-    Engine::Log::Info(text);
+    Engine::Log::Info(std::string(SaveTime::SavedTimeKey) + " " + text);
 }
 
 float LoadAgainst(TimePoint now) {

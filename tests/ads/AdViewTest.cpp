@@ -35,6 +35,11 @@ TEST_F(AdViewTest, ViewIsACanvasAboveEverythingWithTheNetworkAndAMovingProgressB
     ASSERT_TRUE(canvas);
     EXPECT_GE(canvas->sortingOrder, 30000);
     EXPECT_TRUE(view->gameObject()->dontDestroyOnLoad());
+    // A backdrop over the whole screen that takes every pointer.
+    auto backdrop = view->gameObject()->Find("Backdrop");
+    ASSERT_TRUE(backdrop);
+    EXPECT_TRUE(backdrop->GetComponent<Engine::Button>());
+    EXPECT_EQ(backdrop->GetComponent<Engine::RectTransform>()->anchorMax, (Engine::Vector2{1, 1}));
     rt->RunFor(2);
     EXPECT_EQ(TextAt(view, "Video/Text"), "chuanshanjia\n激励视频");
     EXPECT_EQ(TextAt(view, "Countdown/Text"), "18 秒");

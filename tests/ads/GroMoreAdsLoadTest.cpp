@@ -111,7 +111,7 @@ TEST_F(GroMoreAdsLateCache, CachedEventDuringTheShowDoesNotBlockTheNextLoad) {
     ShowAndWatch();
     EXPECT_TRUE(log->Has("GroMoreAds OnRewardVideoCached RewardVideoAd ad on main thread: True"));
     EXPECT_FALSE(ads->IsRewardAdReady());
-    ads->LoadRewardAd();
+    // The end of the view asked for the next ad, and the late event did not refuse it.
     EXPECT_EQ(log->Count("RewardVideoAdListener"), 2);
     EXPECT_TRUE(rt->RunUntil([&] { return ads->rewardAd != nullptr; }, 3));
 }

@@ -1,5 +1,5 @@
-// Showing: the flags around a show, the close handling in and out of operator mode, skips and
-// the callback counts they give.
+// Showing: the flags around a show, the end of a view in and out of operator mode, skips and
+// the one callback each view gives.
 #include <regex>
 
 #include "engine/prefs/PrefsStore.h"
@@ -74,17 +74,17 @@ struct CloseCase {
     bool isVip;
     bool skip;
     bool skipThenClose;
-    int callbacks;
     int reports;
 };
 
-TEST_F(GroMoreAdsShow, CallbackAndReportCountsFollowTheCloseHandling) {
+TEST_F(GroMoreAdsShow, EveryViewEndsOnceWithOneCallbackAndTheNextLoad) {
     const CloseCase cases[] = {
-        {"operator, skip then close", true, true, true, 3, 2},
-        {"operator, skip alone", true, true, false, 2, 1},
-        {"operator, watched", true, false, true, 1, 1},
-        {"store, skip then close", false, true, true, 1, 0},
-        {"store, watched", false, false, true, 0, 0},
+        {"operator, skip then close", true, true, true, 1},
+        {"operator, skip alone", true, true, false, 1},
+        {"operator, watched", true, false, true, 1},
+        {"store, skip then close", false, true, true, 0},
+        {"store, skip alone", false, true, false, 0},
+        {"store, watched", false, false, true, 0},
     };
     for (const auto& c : cases) {
         auto sim = FixedSimulation();
@@ -94,18 +94,35 @@ TEST_F(GroMoreAdsShow, CallbackAndReportCountsFollowTheCloseHandling) {
         SetMode(c.isVip);
         LoadAd();
         ShowAndWatch({.skipWhenAllowed = c.skip});
-        EXPECT_EQ(callbacks, c.callbacks) << c.name;
-        EXPECT_EQ(rewardedCallbacks, c.skip ? 0 : c.callbacks) << c.name;
+        EXPECT_EQ(callbacks, 1) << c.name;
+        EXPECT_EQ(rewardedCallbacks, c.skip ? 0 : 1) << c.name;
         EXPECT_EQ(
             log->Count(c.skip ? "Sdk  OnAdsCloseCallBack False" : "Sdk  OnAdsCloseCallBack True"),
             c.reports)
             << c.name;
-        const int loadsBefore = log->Count("RewardVideoAdListener");
-        rt->RunFor(3);
-        if (!c.isVip) {
-            EXPECT_EQ(log->Count("RewardVideoAdListener"), loadsBefore) << c.name;
-        }
+        EXPECT_EQ(log->Count("GroMoreAds rewardVideoAd close: view already finished"),
+                  c.skip && c.skipThenClose ? 1 : 0)
+            << c.name;
+        EXPECT_FALSE(ads->viewShowing()) << c.name;
+        EXPECT_TRUE(rt->RunUntil([&] { return ads->IsRewardAdReady(); }, 3)) << c.name;
     }
+}
+
+TEST_F(GroMoreAdsShow, CloseAfterASkipLeavesTheNextLoadedAdAlone) {
+    auto sim = FixedSimulation();
+    sim.skipThenClose = false;
+    Mediation::MediationSdk::Configure(sim);
+    Restart();
+    LoadAd();
+    ShowAndWatch({.skipWhenAllowed = true});
+    ASSERT_TRUE(rt->RunUntil([&] { return ads->IsRewardAdReady(); }, 3));
+    // A late close of the skipped view arrives after the next ad has loaded.
+    GroMoreAds::RewardAdInteractionListener late(ads);
+    late.OnAdClose();
+    EXPECT_TRUE(ads->IsRewardAdReady());
+    EXPECT_TRUE(ads->rewardAd);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(log->Count("Sdk  OnAdsCloseCallBack False"), 1);
 }
 
 TEST_F(GroMoreAdsShow, RewardMarkedInvalidStillCountsAsRewarded) {
@@ -141,14 +158,15 @@ TEST_F(GroMoreAdsShow, AutoRewardAdsNeverPlay) {
     EXPECT_TRUE(ads->IsRewardAdReady());
 }
 
-TEST_F(GroMoreAdsShow, LaterClosesInvokeTheKeptCallbackAgain) {
+TEST_F(GroMoreAdsShow, ALaterViewWithoutItsOwnCallbackInvokesNoEarlierOne) {
     LoadAd();
     ShowAndWatch();
     ASSERT_TRUE(rt->RunUntil([&] { return ads->IsRewardAdReady(); }, 3));
     rt->RunFor(1);
-    ads->ShowRewardAd("");  // no new callback: the first one stays
+    ads->ShowRewardAd("");
     RunUntilViewClosed();
-    EXPECT_EQ(callbacks, 2);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(log->Count("rewardVideoAd close True"), 2);
 }
 
 }  // namespace

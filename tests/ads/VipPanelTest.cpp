@@ -66,6 +66,17 @@ TEST_F(PanelTest, TheFinishTimeLineEndsAfterItsBreakWithoutAReport) {
     EXPECT_TRUE(log->Has("完成时间：2024-01-31 09:59:58,Wednesday, 31 January 2024"));
 }
 
+TEST_F(PanelTest, EveryPriceLogLineNamesWhatItShows) {
+    Show();
+    panel->ShowEcpm(12.5, 30.25);
+    EXPECT_TRUE(log->Has("ShowEcpm ecpm 12.5"));
+    for (const std::string& line : log->Texts()) {
+        const bool bare =
+            !line.empty() && line.find_first_not_of("0123456789.-") == std::string::npos;
+        EXPECT_FALSE(bare) << "a bare number in the log: " << line;
+    }
+}
+
 TEST_F(PanelTest, PricesAreHiddenWithoutPriceDisplay) {
     PrefsStore::SetString("lastEcpmKey", "12.50");
     Show(4);

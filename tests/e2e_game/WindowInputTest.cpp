@@ -9,9 +9,11 @@
 #include "app/match3/windowed/WindowedSession.h"
 #include "engine/input/Camera.h"
 #include "engine/sdl/SdlRuntime.h"
+#include "src/match3/AdSeam.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GameOverCard.h"
 #include "src/match3/HintController.h"
 #include "src/match3/TouchController.h"
 
@@ -115,6 +117,32 @@ TEST_F(WindowInput, AShortDragOrADragOffTheBoardSwapsNothing) {
     Drag(WindowPoint(corner), WindowPoint({corner.x - 1, corner.y, corner.z}));  // off the edge
     EXPECT_EQ(counter.swaps, 0);
     EXPECT_FALSE(BoardController::updatingBoard);
+}
+
+TEST_F(WindowInput, TheGameOverCardTakesTheClickOverTheExtraTimeButtonAndPlayAgainPlays) {
+    int asked = 0;
+    AdSeam::playReliveVideoAd = [&](AdSeam::Completion done) {
+        ++asked;
+        done(true);
+    };
+    GameController::SetTimeLeft(0.05f);
+    ASSERT_TRUE(TurnUntil([] { return GameOverCard::Showing(); }));
+    ASSERT_TRUE(runtime->Turn());         // the card is drawn: what the pointer is tested against
+    const SDL_Point extraTime{270, 894};  // the middle of "+120 s", under the card's backdrop
+    PushMouse(SDL_MOUSEBUTTONDOWN, extraTime);
+    PushMouse(SDL_MOUSEBUTTONUP, extraTime);
+    ASSERT_TRUE(runtime->Turn());
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(GameOverCard::Showing());
+    const SDL_Point playAgain{175, 512};  // the middle of the card's "Play again"
+    PushMouse(SDL_MOUSEBUTTONDOWN, playAgain);
+    PushMouse(SDL_MOUSEBUTTONUP, playAgain);
+    ASSERT_TRUE(runtime->Turn());
+    EXPECT_FALSE(GameOverCard::Showing());
+    EXPECT_EQ(GameOverCard::choice(), GameOverCard::Choice::PlayAgain);
+    EXPECT_TRUE(TurnUntil([] { return GameController::state == GameState::Playing; }));
+    EXPECT_EQ(GameController::score(), 0);
+    AdSeam::playReliveVideoAd = {};
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "src/match3/AdSeam.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
+#include "src/match3/GameOverCard.h"
 #include "src/match3/TouchController.h"
 #include "src/match3/scenes/SceneBuild.h"
 #include "tests/match3/GameSceneFixture.h"
@@ -164,9 +165,15 @@ TEST_F(Game, TimeOutOnAStillBoardShowsGameOverClearsTheBoardThenFadesHome) {
     EXPECT_TRUE(BoardEmpty());  // every cell emptied at once; the gems play "matched"
     EXPECT_EQ(counter.gameOvers, 1);
 
-    // The gems' "matched" state lasts 0.3 s; the home screen starts 0.5 s after it.
-    ASSERT_TRUE(rt().RunUntil([] { return UIController::instance()->gameScreen->alpha() < 1; }, 3));
+    // The gems' "matched" state lasts 0.3 s; the card shows 0.5 s after it, and the home screen
+    // fades in once the card's "Home" is pressed.
+    ASSERT_TRUE(rt().RunUntil([] { return GameOverCard::Showing(); }, 3));
     EXPECT_NEAR(Engine::Time::time() - over, 0.8f, 0.04f);
+    rt().RunFor(2);
+    EXPECT_EQ(Ui()->gameScreen->alpha(), 1.0f);  // the card waits
+    const float home = Engine::Time::time();
+    GameOverCard::instance()->homeButton->Click();
+    ASSERT_TRUE(rt().RunUntil([] { return UIController::instance()->gameScreen->alpha() < 1; }, 3));
     EXPECT_EQ(Ui()->highscoreText->text(), "High Score: 7");
     ASSERT_TRUE(rt().RunUntil(
         [] {
@@ -174,7 +181,7 @@ TEST_F(Game, TimeOutOnAStillBoardShowsGameOverClearsTheBoardThenFadesHome) {
             return ui->currentScreen == ui->mainScreen && ui->mainScreen->alpha() >= 1;
         },
         3));
-    EXPECT_NEAR(Engine::Time::time() - over, 1.8f, 0.06f);
+    EXPECT_NEAR(Engine::Time::time() - home, 1.0f, 0.06f);
     EXPECT_FALSE(Ui()->gameScreen->gameObject()->activeSelf());
     EXPECT_FALSE(GameController::instance()->gameOver.IsSet());
 }
@@ -268,6 +275,7 @@ TEST_F(Game, TheHomeScreenCyclesTheDecorativeGemAndTheOperatorPanelFollowsInOper
 
     GameController::SetTimeLeft(0.05f);
     auto game = GameController::instance();
+    ASSERT_TRUE(GoHomeThroughTheCard());
     ASSERT_TRUE(rt().RunUntil([&] { return game->changeGem.IsSet(); }, 5));
     EXPECT_TRUE(panel->activeSelf());
     auto animator = game->gem->GetComponent<Engine::Animator>();

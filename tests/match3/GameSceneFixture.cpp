@@ -10,6 +10,7 @@
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GameOverCard.h"
 #include "src/match3/TouchController.h"
 
 namespace gameplay_test {
@@ -56,6 +57,12 @@ bool GameSceneFixture::RunUntilPlaying(double maxSeconds) {
 
 bool GameSceneFixture::RunUntilStill(double maxSeconds) {
     return rt().RunUntil([] { return !BoardController::updatingBoard; }, maxSeconds);
+}
+
+bool GameSceneFixture::GoHomeThroughTheCard(double maxSeconds) {
+    if (!rt().RunUntil([] { return GameOverCard::Showing(); }, maxSeconds)) return false;
+    GameOverCard::instance()->homeButton->Click();
+    return true;
 }
 
 void GameSceneFixture::SetLayout(std::string_view layout) {

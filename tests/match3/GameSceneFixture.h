@@ -45,6 +45,8 @@ class GameSceneFixture : public ::testing::Test {
     bool RunUntilPlaying(double maxSeconds = 30);
     // Runs until the board is still.
     bool RunUntilStill(double maxSeconds = 30);
+    // Runs until the game-over card shows, then presses its "Home".
+    bool GoHomeThroughTheCard(double maxSeconds = 5);
     // Replaces every gem of the board by `layout`.
     void SetLayout(std::string_view layout);
     [[nodiscard]] static Engine::Ref<BaseGem> Gem(int x, int y);

@@ -54,11 +54,20 @@ TEST_P(ComboDisplay, ShowsTheGainBeforeMultiplicationAndTheMultiplierAboveOne) {
 
 INSTANTIATE_TEST_SUITE_P(Ui, ComboDisplay,
                          ::testing::Values(ComboCase{12, 2, "+6", " x2"}, ComboCase{5, 1, "+5", ""},
-                                           ComboCase{7, 2, "+3", " x2"},    // integer division
-                                           ComboCase{-7, 2, "+-3", " x2"},  // towards zero
-                                           ComboCase{9, 0, "+9", ""}, ComboCase{0, 5, "+0", " x5"},
-                                           ComboCase{-120, 1, "+-120",
-                                                     ""}));  // a new game's reset of the score
+                                           ComboCase{7, 2, "+3", " x2"},  // integer division
+                                           ComboCase{9, 0, "+9", ""},
+                                           ComboCase{1, 3, "+0", " x3"}));
+
+TEST_F(UiTexts, AGainOfZeroOrLessEmptiesTheComboTextsWithoutAPulse) {
+    for (const int gain : {0, -7, -3073}) {
+        UIController::UpdateComboScore(12, 2);
+        rt.RunFor(1);  // the pulse of that gain has played out
+        UIController::UpdateComboScore(gain, 2);
+        EXPECT_EQ(Ui()->comboScoreText->text(), "") << gain;
+        EXPECT_EQ(Ui()->comboMultiplierText->text(), "") << gain;
+        EXPECT_EQ(StateAfterAFrame(Ui()->comboScoreText->gameObject()), "idle") << gain;
+    }
+}
 
 TEST_F(UiTexts, ScoreGoalBestAndMessageTextsAreExact) {
     UIController::UpdateScore(-5);
@@ -196,6 +205,7 @@ using ScreenChanges = GameSceneFixture;
 TEST_F(ScreenChanges, PlayPressedWhileTheHomeScreenFadesInStillBringsTheGameScreen) {
     ASSERT_TRUE(RunUntilPlaying());
     GameController::SetTimeLeft(0.05f);
+    ASSERT_TRUE(GoHomeThroughTheCard());
     ASSERT_TRUE(rt().RunUntil(
         [] {
             auto ui = UIController::instance();

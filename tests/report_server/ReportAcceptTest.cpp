@@ -133,7 +133,7 @@ TEST_F(ReportAccept, ReportThatCannotBeWrittenIsAnsweredAsFailedAndNotStoredLate
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const httplib::Result reply = Post(ValidReport().dump());
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 500);
+    EXPECT_EQ(reply->status, 503);
     const DataResult result = ReadDataResult(reply->body);
     EXPECT_FALSE(result.success);
     EXPECT_FALSE(result.result);

@@ -71,9 +71,13 @@ void ReportServerFixture::StartServer(std::size_t maxBodyBytes, int busyTimeoutM
     std::optional<Reporting::AccessToken> token = Reporting::AccessToken::FromText(kToken, error);
     ASSERT_TRUE(token) << error;
     ReportServer::Config config;
-    config.maxBodyBytes = maxBodyBytes;
+    config.limits.maxBodyBytes = maxBodyBytes;
     config.clock = [this] {
         return ReportServer::TimePoint(std::chrono::milliseconds(nowMs_.load()));
+    };
+    config.deadlineClock = [this] {
+        return Reporting::Http::HttpServer::MonotonicTime(
+            std::chrono::milliseconds(deadlineMs_.load()));
     };
     server_ = std::make_unique<ReportServer>(*store_, std::move(*token), std::move(config));
     const std::optional<int> port = server_->Bind("127.0.0.1", 0);

@@ -63,6 +63,12 @@ class ReportServerFixture : public ::testing::Test {
     }
     [[nodiscard]] std::int64_t NowMs() const { return nowMs_; }
 
+    // Moves the clock of the connections' deadlines on by `by` (it stands still otherwise).
+    void AdvanceDeadlineClock(std::chrono::milliseconds by) { deadlineMs_ += by.count(); }
+    // Closes the connections past their deadlines and counts the rest.
+    Reporting::Http::HttpServer::Census Sweep() { return server_->Sweep(); }
+    [[nodiscard]] int Port() const noexcept { return port_; }
+
     [[nodiscard]] httplib::Client Client() const;
     // POSTs `body` to the add path with `token` in "X-Access-Token" (none when nullopt).
     httplib::Result Post(const std::string& body,
@@ -82,6 +88,7 @@ class ReportServerFixture : public ::testing::Test {
     TempDir dir_;
     std::filesystem::path dbPath_;
     std::atomic<std::int64_t> nowMs_{0};
+    std::atomic<std::int64_t> deadlineMs_{0};
     std::unique_ptr<Reporting::ReportStore> store_;
     std::unique_ptr<Reporting::ReportServer> server_;
     std::thread serving_;

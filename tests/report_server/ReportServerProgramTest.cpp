@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -100,6 +102,47 @@ TEST_F(ReportServerProgram, SigintDuringLoadLosesNoAcceptedReport) {
     ExpectIntactWith(accepted);
 }
 
+TEST_F(ReportServerProgram, SigkillUnderLoadLosesAndDuplicatesNoAcknowledgedReport) {
+    constexpr int kRounds = 3;
+    std::set<std::string> acknowledged;
+    for (int round = 0; round < kRounds; ++round) {
+        ServerProcess server(Args(), std::string(kToken), Stderr());
+        const std::optional<int> port = server.ListeningPort(10s);
+        ASSERT_TRUE(port) << StderrText();
+        std::mutex mutex;
+        std::atomic<int> answered{0};
+        std::vector<std::thread> senders;
+        for (int t = 0; t < 4; ++t) {
+            senders.emplace_back([&, t] {
+                for (int i = 0;; ++i) {
+                    const std::string adId = "r" + std::to_string(round) + "-" + std::to_string(t) +
+                                             "-" + std::to_string(i);
+                    const auto reply = Post(*port, adId);
+                    if (!reply) return;  // the server is gone
+                    if (reply->status != 200) continue;
+                    ++answered;
+                    const std::lock_guard lock(mutex);
+                    acknowledged.insert(adId);
+                }
+            });
+        }
+        while (answered < 50)
+            std::this_thread::yield();
+        server.Signal(SIGKILL);
+        for (std::thread& sender : senders)
+            sender.join();
+        EXPECT_FALSE(server.Wait(10s)) << "the program did not die of the signal";
+    }
+    EXPECT_EQ(QueryRows(Db(), "PRAGMA integrity_check").at(0).at(0), "ok");
+    const auto counts = QueryRows(Db(), "SELECT COUNT(*) - COUNT(DISTINCT adId) FROM reports");
+    EXPECT_EQ(counts.at(0).at(0), "0") << "a report was stored twice";
+    std::set<std::string> stored;
+    for (const auto& row : QueryRows(Db(), "SELECT adId FROM reports"))
+        stored.insert(row.at(0));
+    for (const std::string& adId : acknowledged)
+        EXPECT_TRUE(stored.contains(adId)) << adId << " was acknowledged but not stored";
+}
+
 TEST_F(ReportServerProgram, StopsWhileAClientHoldsAnIdleKeptAliveConnection) {
     ServerProcess server(Args(), std::string(kToken), Stderr());
     const std::optional<int> port = server.ListeningPort(10s);
@@ -111,7 +154,7 @@ TEST_F(ReportServerProgram, StopsWhileAClientHoldsAnIdleKeptAliveConnection) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 200);
     server.Signal(SIGTERM);
-    // The idle connection is closed after the server's keep-alive time (2 s), not held open.
+    // The stop closes the idle connection at once rather than waiting for it.
     EXPECT_EQ(server.Wait(8s), 0) << StderrText();
     ExpectIntactWith(1);
 }

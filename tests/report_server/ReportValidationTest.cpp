@@ -101,10 +101,11 @@ TEST_F(BodySize, BodyAtTheLimitIsStoredAndOneByteMoreIsRefusedWith413) {
     EXPECT_EQ(RowCount(), 1);
 }
 
-TEST_F(BodySize, OversizeBodyIsRefusedEvenWithoutToken) {
+TEST_F(BodySize, OversizeBodyWithoutTokenIsRefusedForTheToken) {
+    // The token is judged first, from the head alone: the body is never read.
     const httplib::Result reply = Post(std::string(64 * 1024, ' '), std::nullopt);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 413);
+    EXPECT_EQ(reply->status, 401);
     EXPECT_EQ(RowCount(), 0);
 }
 

@@ -26,13 +26,16 @@ TEST(ServerOptions, DefaultsListenOnLoopbackOnly) {
     EXPECT_EQ(options->port, 8080);
     EXPECT_EQ(options->db, "reports.db");
     EXPECT_FALSE(options->tokenFile);
+    EXPECT_EQ(options->maxConnections, 10'000u);
+    EXPECT_EQ(options->maxPerAddress, 256u);
 }
 
 TEST(ServerOptions, ValuesAreTakenAsSeparateOrJoinedArguments) {
     std::string error;
-    const auto options = Parse({"--port", "0", "--db=/tmp/r.db", "--bind", "::1", "--token-file",
-                                "/etc/token", "--threads=4", "--max-body", "4096"},
-                               error);
+    const auto options = Parse(
+        {"--port", "0", "--db=/tmp/r.db", "--bind", "::1", "--token-file", "/etc/token",
+         "--threads=4", "--max-body", "4096", "--max-connections", "500", "--max-per-address=20"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->port, 0);
     EXPECT_EQ(options->db, "/tmp/r.db");
@@ -40,6 +43,8 @@ TEST(ServerOptions, ValuesAreTakenAsSeparateOrJoinedArguments) {
     EXPECT_EQ(options->tokenFile, std::filesystem::path("/etc/token"));
     EXPECT_EQ(options->threads, 4u);
     EXPECT_EQ(options->maxBodyBytes, 4096u);
+    EXPECT_EQ(options->maxConnections, 500u);
+    EXPECT_EQ(options->maxPerAddress, 20u);
 }
 
 struct BadArgs {
@@ -58,16 +63,19 @@ TEST_P(ServerOptionsRefused, WithAMessageNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerOptionsRefused,
-    ::testing::Values(BadArgs{"TokenArgument", {"--token", "abc"}, "REPORT_SERVER_TOKEN"},
-                      BadArgs{"TokenJoined", {"--token=abc"}, "not taken from the command line"},
-                      BadArgs{"PortTooLarge", {"--port", "65536"}, "--port"},
-                      BadArgs{"PortNegative", {"--port", "-1"}, "--port"},
-                      BadArgs{"PortNotNumber", {"--port", "80x"}, "--port"},
-                      BadArgs{"MissingValue", {"--db"}, "--db wants a value"},
-                      BadArgs{"EmptyValue", {"--bind="}, "--bind"},
-                      BadArgs{"ZeroThreads", {"--threads", "0"}, "--threads"},
-                      BadArgs{"Unknown", {"--verbose"}, "unknown option --verbose"},
-                      BadArgs{"Positional", {"reports.db"}, "unknown option reports.db"}),
+    ::testing::Values(
+        BadArgs{"TokenArgument", {"--token", "abc"}, "REPORT_SERVER_TOKEN"},
+        BadArgs{"TokenJoined", {"--token=abc"}, "not taken from the command line"},
+        BadArgs{"PortTooLarge", {"--port", "65536"}, "--port"},
+        BadArgs{"PortNegative", {"--port", "-1"}, "--port"},
+        BadArgs{"PortNotNumber", {"--port", "80x"}, "--port"},
+        BadArgs{"MissingValue", {"--db"}, "--db wants a value"},
+        BadArgs{"EmptyValue", {"--bind="}, "--bind"},
+        BadArgs{"ZeroThreads", {"--threads", "0"}, "--threads"},
+        BadArgs{"ZeroConnections", {"--max-connections", "0"}, "--max-connections"},
+        BadArgs{"PerAddressNotNumber", {"--max-per-address", "many"}, "--max-per-address"},
+        BadArgs{"Unknown", {"--verbose"}, "unknown option --verbose"},
+        BadArgs{"Positional", {"reports.db"}, "unknown option reports.db"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AccessTokenLoad : public ::testing::Test {

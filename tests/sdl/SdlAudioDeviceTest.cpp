@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SdlTestSupport.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/headless/HeadlessRuntime.h"
 #include "engine/log/Log.h"
 #include "engine/sdl/SdlRuntime.h"
@@ -127,6 +128,23 @@ TEST(SdlAudioFallback, NoAudioDeviceMeansSilenceAndOneLine) {
         if (t.find("audio") != std::string::npos || t.find("Audio") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(log.Texts(LogLevel::Error).at(0).rfind("SdlAudio: no audio device (", 0), 0u);
+}
+
+TEST_F(SdlAudioDeviceTest, TheListenersPauseHoldsEveryChannelAndASoundStartedMeanwhileWaits) {
+    auto first = MakeSource();
+    first->Play();
+    AudioListener::SetPause(true);
+    EXPECT_EQ(Mix_Paused(first->channel), 1);
+    auto second = MakeSource();
+    second->Play();
+    ASSERT_TRUE(device->ChannelPlaying(*second));
+    EXPECT_EQ(Mix_Paused(second->channel), 1) << "waits at its beginning";
+    device->Pause();  // minimised as well: the resume of one hold keeps the other
+    AudioListener::SetPause(false);
+    EXPECT_EQ(Mix_Paused(first->channel), 1);
+    device->Resume();
+    EXPECT_EQ(Mix_Paused(first->channel), 0);
+    EXPECT_EQ(Mix_Paused(second->channel), 0);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "SdlTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Application.h"
@@ -12,6 +15,7 @@
 #include "engine/input/Screen.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiElements.h"
 
@@ -252,11 +256,102 @@ TEST_F(SdlRuntimeInput, MinimisingPausesTheGameUntilTheWindowIsBack) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled) << "the finger was taken away";
 }
 
+// Hears the application-pause notification.
+struct PauseListener final : Behaviour {
+    std::vector<bool> heard;
+    void OnApplicationPause(bool pause) override { heard.push_back(pause); }
+};
+
+TEST_F(SdlRuntimeInput, MinimisingAndAnActivityInFrontSendThePauseAndHoldTheSound) {
+    auto listener = GameObject::Create("listener")->AddComponent<PauseListener>();
+    ASSERT_TRUE(Turn());
+    SdlAudioDevice* audio = runtime->audio();
+    ASSERT_NE(audio, nullptr) << "off-screen runs open SDL's dummy sound driver";
+    SdlTest::PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(Turn());
+    EXPECT_EQ(listener->heard, (std::vector<bool>{true})) << "sent though no frame runs";
+    EXPECT_TRUE(audio->held());
+    SdlTest::PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(Turn());
+    EXPECT_EQ(listener->heard, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(audio->held());
+
+    auto frames = Time::frameCount();
+    auto inFront = std::make_optional<ActivityInFront>();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Turn());
+    EXPECT_EQ(Time::frameCount(), frames + 3) << "frames go on for the activity";
+    EXPECT_EQ(Time::deltaTime(), 0.0f) << "game time stands still";
+    EXPECT_EQ(listener->heard, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(audio->held());
+    // Minimised and back while the activity is still in front: still paused.
+    SdlTest::PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(Turn());
+    SdlTest::PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(Application::isPaused());
+    EXPECT_TRUE(audio->held());
+    inFront.reset();
+    ASSERT_TRUE(Turn());
+    EXPECT_EQ(listener->heard, (std::vector<bool>{true, false, true, false}));
+    EXPECT_GT(Time::deltaTime(), 0.0f);
+    EXPECT_FALSE(audio->held());
+}
+
 TEST_F(SdlRuntimeInput, EscapeOrAQuitRequestEndsTheRun) {
     SdlTest::PushKey(SDLK_ESCAPE);
     EXPECT_FALSE(Turn());
     Application::Quit();
     EXPECT_FALSE(Turn());
+}
+
+void PushKeyRepeat(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = 1;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlRuntimeInput, AKeyPressReachesTheEngineForOneFrameAndARepeatIsNoPress) {
+    SdlTest::PushKey(SDLK_p);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::M));
+    PushKeyRepeat(SDLK_p);
+    ASSERT_TRUE(Turn());
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::P));
+    SdlTest::PushKey(SDLK_SPACE);
+    SdlTest::PushKey(SDLK_m);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::M));
+}
+
+TEST_F(SdlRuntimeInput, LettersTypedIntoAFieldAreNoKeysOfTheGame) {
+    SdlTest::PushMouseButton(true, 270, 720);
+    SdlTest::PushMouseButton(false, 270, 720);
+    ASSERT_TRUE(Turn());
+    ASSERT_TRUE(field->isFocused());
+    SdlTest::PushKey(SDLK_m);
+    SdlTest::PushText("m");
+    SdlTest::PushKey(SDLK_SPACE);
+    SdlTest::PushText(" ");
+    ASSERT_TRUE(Turn());
+    EXPECT_EQ(field->text(), "m ");
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::M));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+}
+
+TEST_F(SdlRuntimeTest, EscIsTheApplicationsKeyWhenItHandlesEsc) {
+    SdlOptions o = Options();
+    o.escapeQuits = false;
+    SdlRuntime rt(o);
+    ASSERT_TRUE(rt.Open());
+    SdlTest::PushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(rt.Turn());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
 }
 
 TEST_F(SdlRuntimeInput, AFailingClickListenerIsLoggedAndTheRunGoesOn) {

@@ -254,10 +254,28 @@ TEST_F(DeviceToolTest, ThePublicAddressLookupGivesUpAtItsTimeOut) {
     EXPECT_TRUE(log_.Has("GetExtranetIp: Request timeout"));
 }
 
-TEST_F(DeviceToolTest, AnUnreachableOrMissingEndpointGivesTheEmptyText) {
-    DeviceTool::Configure(LocalHttpServer::ClosedUrl(), 1s);
-    EXPECT_EQ(DeviceTool::GetExtranetIp(), "");
-    EXPECT_TRUE(log_.Has("GetExtranetIp: Cannot connect to destination host"));
+TEST_F(DeviceToolTest, AnUnreachableServiceIsAnInfoLineAsOnAnOfflineMachine) {
+    struct Case {
+        std::string url;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {LocalHttpServer::ClosedUrl(), "Cannot connect to destination host"},
+        {"http://echo.invalid/", "Cannot resolve destination host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log_.Clear();
+        DeviceTool::Configure(c.url, 1s);
+        EXPECT_EQ(DeviceTool::GetExtranetIp(), "");
+        const std::string line = "GetExtranetIp: the public-address service is unreachable (" +
+                                 c.why + "); no public address";
+        EXPECT_EQ(log_.Texts(Engine::LogLevel::Info), std::vector<std::string>{line});
+        EXPECT_TRUE(log_.Texts(Engine::LogLevel::Error).empty());
+    }
+}
+
+TEST_F(DeviceToolTest, AMissingEndpointGivesTheEmptyText) {
     DeviceTool::Configure("");
     EXPECT_EQ(DeviceTool::GetExtranetIp(), "");
     EXPECT_TRUE(log_.Has("GetExtranetIp: no public-IP echo endpoint is configured"));

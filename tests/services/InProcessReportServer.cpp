@@ -14,7 +14,7 @@ InProcessReportServer::InProcessReportServer() {
     if (!token) throw std::runtime_error("report token: " + error);
     Reporting::ReportServer::Config config;
     config.threads = 4;
-    config.keepAliveSeconds = 1;
+    config.limits.idleTimeout = std::chrono::seconds(1);
     server_ = std::make_unique<Reporting::ReportServer>(*store_, std::move(*token), config);
     std::optional<int> port = server_->Bind("127.0.0.1", 0);
     if (!port) throw std::runtime_error("report server: cannot bind 127.0.0.1");

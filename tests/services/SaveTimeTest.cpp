@@ -40,7 +40,7 @@ TEST_F(SavedTime, NothingSavedMeansNoWaitingPeriod) {
 
 TEST_F(SavedTime, SaveKeepsWholeLocalSecondsAndSurvivesAReopen) {
     SaveTime::SaveTimes(90.0f);
-    EXPECT_TRUE(log_.Has("20240501200130"));
+    EXPECT_TRUE(log_.Has("SavedTime 20240501200130"));
     PrefsStore::Close();
     ASSERT_TRUE(PrefsStore::Open(File()));
 

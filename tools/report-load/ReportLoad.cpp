@@ -2,12 +2,14 @@
 // how many it accepts per second.
 //
 //   report-load --port N [--host 127.0.0.1] [--threads 8] [--requests 20000]
-//               [--run-id ID] [--no-keep-alive] [--token-file FILE]
+//               [--run-id ID] [--no-keep-alive] [--token-file FILE] [--acked FILE]
 //
 // The token is read like the server reads it (--token-file, else REPORT_SERVER_TOKEN). Every
 // report carries a unique adId "<run-id>-<thread>-<sequence>", so the database can be checked
 // afterwards for lost or duplicated reports:
 //   sqlite3 DB "SELECT COUNT(*), COUNT(DISTINCT adId) FROM reports WHERE adId LIKE 'ID-%'"
+// --acked FILE writes the adId of every report answered 200, one a line, so that a run cut
+// short (the server killed) can be checked: every acknowledged report must be stored once.
 // Prints one summary line; exits 0 when every report was accepted.
 
 #include <httplib.h>
@@ -36,7 +38,11 @@ struct LoadOptions {
     std::string runId;
     bool keepAlive = true;
     std::optional<std::filesystem::path> tokenFile;
+    std::optional<std::filesystem::path> ackedFile;
 };
+
+// A thread gives up after this many requests in a row got no answer at all.
+constexpr int kMaxFailuresInARow = 20;
 
 struct Tally {
     std::atomic<long> accepted{0};
@@ -70,6 +76,8 @@ std::optional<LoadOptions> ParseArgs(int argc, char** argv) {
             options.runId = value;
         else if (name == "--token-file")
             options.tokenFile = std::filesystem::path(value);
+        else if (name == "--acked")
+            options.ackedFile = std::filesystem::path(value);
         else if (name == "--port" && number && *number <= 65535)
             options.port = static_cast<int>(*number);
         else if (name == "--threads" && number && *number > 0)
@@ -116,24 +124,32 @@ std::string ReportBody(const std::string& adId, int thread) {
 }
 
 void Send(const LoadOptions& options, const std::string& token, int thread, long count,
-          Tally& tally) {
+          Tally& tally, std::vector<std::string>& acked) {
     httplib::Client client(options.host, options.port);
     client.set_keep_alive(options.keepAlive);
     client.set_tcp_nodelay(true);
     client.set_connection_timeout(std::chrono::seconds(5));
     client.set_read_timeout(std::chrono::seconds(30));
     const httplib::Headers headers{{"X-Access-Token", token}};
+    int failedInARow = 0;
     for (long i = 0; i < count; ++i) {
         const std::string adId =
             options.runId + "-" + std::to_string(thread) + "-" + std::to_string(i);
         const httplib::Result reply = client.Post("/jeecg-boot/ad/zhAd/add", headers,
                                                   ReportBody(adId, thread), "application/json");
-        if (!reply)
+        if (!reply) {
             ++tally.failed;
-        else if (reply->status == 200)
+            // The server is gone (stopped or killed): the rest would fail the same way.
+            if (++failedInARow >= kMaxFailuresInARow) return;
+            continue;
+        }
+        failedInARow = 0;
+        if (reply->status == 200) {
             ++tally.accepted;
-        else
+            acked.push_back(adId);
+        } else {
             ++tally.refused;
+        }
     }
 }
 
@@ -144,7 +160,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fputs(
             "usage: report-load --port N [--host H] [--threads T] [--requests N] "
-            "[--run-id ID] [--no-keep-alive] [--token-file FILE]\n",
+            "[--run-id ID] [--no-keep-alive] [--token-file FILE] [--acked FILE]\n",
             stderr);
         return 2;
     }
@@ -154,16 +170,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     Tally tally;
+    std::vector<std::vector<std::string>> acked(static_cast<std::size_t>(options->threads));
     std::vector<std::thread> threads;
     const auto start = std::chrono::steady_clock::now();
     for (int t = 0; t < options->threads; ++t) {
         const long count = options->requests / options->threads +
                            (t < options->requests % options->threads ? 1 : 0);
         threads.emplace_back(Send, std::cref(*options), std::cref(*token), t, count,
-                             std::ref(tally));
+                             std::ref(tally), std::ref(acked[static_cast<std::size_t>(t)]));
     }
     for (std::thread& thread : threads)
         thread.join();
+    if (options->ackedFile) {
+        std::FILE* out = std::fopen(options->ackedFile->c_str(), "w");
+        for (const auto& ids : acked) {
+            for (const std::string& id : ids)
+                if (out != nullptr) std::fprintf(out, "%s\n", id.c_str());
+        }
+        if (out == nullptr || std::fclose(out) != 0) {
+            std::fprintf(stderr, "report-load: cannot write %s\n", options->ackedFile->c_str());
+        }
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(

@@ -84,6 +84,8 @@ void PrepareWindow(const ProgramOptions& options, bool demo, Engine::SdlOptions&
         window.frames = static_cast<int>(std::min<std::int64_t>(*options.frames, INT_MAX));
     // The demo is the headless autoplay made visible: the puzzle alone, not on the phone.
     window.isAndroid = !demo;
+    // The game scene's keys decide what Esc does (pause a game, quit from the home screen).
+    window.escapeQuits = false;
 }
 
 // One line about the run, for comparing start-up and drawing costs.
@@ -178,9 +180,11 @@ std::string WindowedProgram::Usage() {
            "  --screenshot FILE render off-screen (no display needed), write FILE as PNG when\n"
            "                    the run ends (after --frames N, 1 by default) and exit\n"
            "  --offscreen       render off-screen, without a screenshot\n"
-           "  --size WxH        window size in points (default 540x960)\n"
+           "  --size WxH        largest window size in points (default 540x960); the window\n"
+           "                    keeps its aspect and shrinks to fit the screen\n"
            "  --fps N           frame cap (default 60, 0: none); off-screen each frame stands\n"
            "                    for 1/N s of game time\n"
-           "  --fullscreen      start full-screen (F11 toggles, Esc quits)\n"
+           "  --fullscreen      start full-screen (F11 toggles)\n"
+           "  keys: P or Space pause, M mute, Esc pause overlay (home screen: quit)\n"
            "  with --autoplay N the bot plays N games visibly, then the program ends\n";
 }

@@ -12,7 +12,8 @@
 //   --screenshot FILE   render off-screen (no display needed) and write FILE (PNG) when the run
 //                       ends: after --frames N frames (1 by default) or when the run ends first
 //   --offscreen         render off-screen without a screenshot
-//   --size WxH          window size in points (default 540x960, the phone's portrait aspect)
+//   --size WxH          largest window size in points (default 540x960, the phone's portrait
+//                       aspect); the window keeps the aspect and shrinks to fit the screen
 //   --fps N             frame cap (default 60; 0: none); off-screen, each frame stands for 1/N s
 //   --fullscreen        start full-screen (F11 toggles)
 // --frames and --seed are the program's own flags and apply to the window too.

@@ -8,6 +8,7 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GameOverCard.h"
 #include "src/match3/HintController.h"
 #include "src/match3/TouchController.h"
 #include "src/match3/UIController.h"
@@ -47,6 +48,12 @@ bool AutoplayBot::done() const noexcept {
 }
 
 void AutoplayBot::AfterFrame() {
+    // The card's way home, after the last game too, keeps every game as it was before the
+    // card: "Play again" would skip the home screen and its decorative gem's random draws.
+    if (waitingForHome_ && GameOverCard::Showing()) {
+        GameOverCard::instance()->homeButton->Click();
+        return;
+    }
     if (done()) return;
     if (gesture_ != Gesture::None) {
         ContinueGesture();

@@ -6,8 +6,9 @@
 // moves at random and drags that gem onto its partner with the scripted touch source: a finger
 // goes down on the gem, moves onto the partner one frame later, and is lifted one frame after
 // that; the screen positions come from the main camera. So the whole path from finger to score
-// runs. After a game over it waits until the home screen has faded in and, while more games are
-// wanted, presses the home screen's start button.
+// runs. After a game over it presses the game-over card's "Home" as soon as the card shows,
+// waits until the home screen has faded in and, while more games are wanted, presses the home
+// screen's start button.
 //
 // It is a game observer: it counts each game's swaps, undone swaps, cascades, shuffles, special
 // gems and goals, and keeps one record per finished game.

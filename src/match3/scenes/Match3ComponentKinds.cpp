@@ -4,7 +4,10 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GameOverCard.h"
+#include "src/match3/GamePause.h"
 #include "src/match3/HintController.h"
+#include "src/match3/KeyControls.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/StartGame.h"
 #include "src/match3/TouchController.h"
@@ -79,6 +82,48 @@ void RegisterBoardKinds() {
     SceneComponents::RegisterKind("StartGame", Plain<StartGame>());
 }
 
+void RegisterPauseKinds() {
+    SceneComponents::RegisterKind(
+        "GamePause", {{{"overlay", FieldType::ObjectRef, true}},
+                      [](Engine::GameObject& obj, const json& f, SceneBuild& build) -> Link {
+                          auto pause = obj.AddComponent<GamePause>();
+                          return [pause, f, &build] {
+                              pause->overlay = build.Object(f["overlay"].get<std::string>());
+                          };
+                      }});
+    SceneComponents::RegisterKind("KeyControls", Plain<KeyControls>());
+}
+
+void RegisterGameOverCard() {
+    SceneComponents::RegisterKind(
+        "GameOverCard",
+        {{{"card", FieldType::ObjectRef, true},
+          {"scoreText", FieldType::ComponentRef, true, "Text"},
+          {"goalsText", FieldType::ComponentRef, true, "Text"},
+          {"bestText", FieldType::ComponentRef, true, "Text"},
+          {"newBest", FieldType::ObjectRef, true},
+          {"playAgainButton", FieldType::ComponentRef, true, "Button"},
+          {"homeButton", FieldType::ComponentRef, true, "Button"}},
+         [](Engine::GameObject& obj, const json& f, SceneBuild& build) -> Link {
+             auto card = obj.AddComponent<GameOverCard>();
+             return [card, f, &build] {
+                 auto text = [&](const char* n) {
+                     return build.Component<Engine::Text>(f[n].get<std::string>(), n);
+                 };
+                 auto button = [&](const char* n) {
+                     return build.Component<Engine::Button>(f[n].get<std::string>(), n);
+                 };
+                 card->card = build.Object(f["card"].get<std::string>());
+                 card->scoreText = text("scoreText");
+                 card->goalsText = text("goalsText");
+                 card->bestText = text("bestText");
+                 card->newBest = build.Object(f["newBest"].get<std::string>());
+                 card->playAgainButton = button("playAgainButton");
+                 card->homeButton = button("homeButton");
+             };
+         }});
+}
+
 void RegisterUIController() {
     static const char* const kScreens[] = {"mainScreen", "gameScreen"};
     static const char* const kTexts[] = {"scoreText",     "comboScoreText", "comboMultiplierText",
@@ -143,6 +188,23 @@ void RegisterCalls() {
     SceneComponents::RegisterCall(
         "GameController.PlayAd",
         MethodCall<GameController, &GameController::PlayAd>("GameController"));
+    SceneComponents::RegisterCall(
+        "GameOverCard.PlayAgain",
+        {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+             return std::function<void()>([] { GameOverCard::PlayAgain(); });
+         }});
+    SceneComponents::RegisterCall("GameOverCard.Home",
+                                  {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+                                       return std::function<void()>([] { GameOverCard::Home(); });
+                                   }});
+    SceneComponents::RegisterCall("GamePause.Resume",
+                                  {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+                                       return std::function<void()>([] { GamePause::Resume(); });
+                                   }});
+    SceneComponents::RegisterCall("GamePause.Quit",
+                                  {"", {}, [](Engine::Ref<Engine::GameObject>, const json&) {
+                                       return std::function<void()>([] { GamePause::Quit(); });
+                                   }});
     SceneComponents::RegisterCall("UiEx.Button.Pressed",
                                   MethodCall<UiEx::Button, &UiEx::Button::Pressed>("UiEx.Button"));
     SceneComponents::RegisterCall("UiEx.Button.Released",
@@ -162,6 +224,8 @@ void RegisterCalls() {
 void RegisterMatch3ComponentKinds() {
     RegisterGameController();
     RegisterBoardKinds();
+    RegisterPauseKinds();
+    RegisterGameOverCard();
     RegisterUIController();
     RegisterUiExButton();
     RegisterCalls();

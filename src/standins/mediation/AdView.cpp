@@ -104,6 +104,8 @@ void AdView::Build() {
     auto root = gameObject();
     auto backdrop = Rect(root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Fill(backdrop, {0.02f, 0.02f, 0.05f, 0.94f}, 0);
+    // The view takes every touch, as the SDK's own activity does: none reaches the game.
+    backdrop->AddComponent<Engine::Button>();
     auto video = Rect(root, "Video", {0.05f, 0.32f}, {0.95f, 0.74f}, {0, 0}, {0, 0});
     Fill(video, {0.13f, 0.16f, 0.24f, 1}, 28);
     title_ = Label(video, "", 60);
@@ -305,6 +307,7 @@ void AdView::Finish() {
 }
 
 void AdView::OnDestroy() {
+    inFront_.reset();
     auto& sdk = SimulatedSdk::Instance();
     if (sdk.view.get() == this) sdk.view = {};
     ad_->OffScreen();

@@ -14,10 +14,15 @@
 //   Close: the play-again listener's closed when a play-again view was shown, then closed.
 // Each button press (a person's or a scripted viewer's Engine::Button::Click) takes effect at
 // once; events reach the listeners as their delivery mode says (MediationListeners.h).
+// As the SDK's own activity on the phone, the view pauses the player while it is on the screen
+// (Engine::ActivityInFront: the pause notification, game time still, sound paused); the view
+// itself runs on real time.
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiElements.h"
 
@@ -82,6 +87,7 @@ class AdView final : public Engine::Behaviour {
     [[nodiscard]] bool InAgainVideo() const noexcept { return phase_ == Phase::PlayingAgain; }
 
     std::shared_ptr<RewardVideoAd> ad_;
+    std::optional<Engine::ActivityInFront> inFront_{std::in_place};
     Phase phase_ = Phase::Playing;
     double phaseSeconds_ = 0;
     double videoSeconds_ = 0;
