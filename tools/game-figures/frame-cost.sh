@@ -8,6 +8,7 @@ set -euo pipefail
 build=${1:?usage: frame-cost.sh BUILD_DIR [SEED]}
 seed=${2:-7}
 game=$build/app/match3
+[[ -x $game ]] || { echo "frame-cost.sh: no program at $game" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export MATCH3_ECHO_URL=http://127.0.0.1:9/echo MATCH3_NTP_SERVERS=127.0.0.1:9
