@@ -93,6 +93,7 @@ class Behaviour : public Object {
     bool updatesPaused_ = false;
     bool inUpdatables_ = false;  // in the runtime's per-frame list
     std::uint64_t creationOrder_ = 0;
+    std::uint64_t startOrder_ = 0;  // when first queued to start; 0: never
 };
 
 }  // namespace Engine

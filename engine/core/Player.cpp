@@ -105,18 +105,22 @@ void Player::SyncApplicationPause() {
 }
 
 void Player::RunStarts() {
-    // New entries appended while starts run are started in the same pass.
-    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-        std::shared_ptr<Behaviour> c = startQueue_[i];
-        if (!c->IsAlive() || c->started_ || c->pendingDestroy_) {
+    // New entries appended while starts run are started in the same pass. One that is not
+    // active and enabled leaves the queue: its next OnEnable queues it again, at its old place.
+    starting_ = true;
+    for (startIndex_ = 0; startIndex_ < startQueue_.size(); ++startIndex_) {
+        std::shared_ptr<Behaviour> c = startQueue_[startIndex_];
+        if (!c->IsAlive() || c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) {
             c->inStartQueue_ = false;
             continue;
         }
-        if (!c->isActiveAndEnabled()) continue;  // starts once it is enabled
         c->started_ = true;
         c->inStartQueue_ = false;
         Guarded("Start", *c, [&] { c->Start(); });
+        // From its first frame on it takes part in the per-frame pass.
+        if (c->IsAlive() && !c->updatesPaused_ && !c->inUpdatables_) InsertUpdatable(*c);
     }
+    starting_ = false;
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](const auto& c) { return !c->inStartQueue_; }),
                       startQueue_.end());
@@ -141,6 +145,11 @@ void Player::RunUpdates() {
 }
 
 void Player::ResumeUpdates(Behaviour& c) {
+    // Only a started behaviour has a place in the pass; RunStarts gives it one.
+    if (c.started_) InsertUpdatable(c);
+}
+
+void Player::InsertUpdatable(Behaviour& c) {
     auto at = std::lower_bound(updatables_.begin(), updatables_.end(), c.creationOrder_,
                                [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
                                    return b->creationOrder_ < order;
@@ -205,9 +214,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
 
 void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
     c->creationOrder_ = nextCreationOrder_++;
-    c->inUpdatables_ = true;
     behaviours_.push_back(c);
-    updatables_.push_back(c);
     if (deferDepth_ > 0) {
         deferred_.push_back(c);
         return;
@@ -231,7 +238,19 @@ void Player::EndDeferredCreation() {
 void Player::QueueStart(const std::shared_ptr<Behaviour>& c) {
     if (c->started_ || c->inStartQueue_) return;
     c->inStartQueue_ = true;
-    startQueue_.push_back(c);
+    if (c->startOrder_ == 0) {
+        c->startOrder_ = ++nextStartOrder_;
+        startQueue_.push_back(c);
+        return;
+    }
+    // Queued before and left the queue while inactive: back at its place in queueing order.
+    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c->startOrder_,
+                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                   return b->startOrder_ < order;
+                               });
+    const auto index = static_cast<std::size_t>(at - startQueue_.begin());
+    startQueue_.insert(at, c);
+    if (starting_ && index <= startIndex_) ++startIndex_;
 }
 
 void Player::RunCreation(Behaviour& c) {
@@ -249,6 +268,10 @@ void Player::CallAwake(Behaviour& c) {
 void Player::CallOnEnable(Behaviour& c) {
     if (c.onEnableCalled_) return;
     c.onEnableCalled_ = true;
+    if (c.started_ && c.updatesPaused_) {
+        c.updatesPaused_ = false;
+        if (!c.inUpdatables_) InsertUpdatable(c);
+    }
     Guarded("OnEnable", c, [&] { c.OnEnable(); });
     if (c.IsAlive()) QueueStart(std::static_pointer_cast<Behaviour>(c.shared_from_this()));
 }
@@ -256,6 +279,11 @@ void Player::CallOnEnable(Behaviour& c) {
 void Player::CallOnDisable(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
+    // Out of the per-frame pass until it is enabled again (CallOnEnable).
+    if (c.started_) {
+        c.updatesPaused_ = true;
+        needsCompact_ = true;
+    }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
 }
 
