@@ -11,6 +11,8 @@
 #include "src/match3/program/ProgramOptions.h"
 #include "src/shell/OperatorBot.h"
 #include "src/shell/ShellProgram.h"
+#include "src/simulator/ReplayProgram.h"
+#include "src/simulator/Simulator.h"
 #ifdef MATCH3_HAVE_SDL
 #include <algorithm>
 
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
         Engine::Log::OpenFile(store.parent_path() / "match3.log");
     }
     if (operatorBotHours) return OperatorBot::Run(options, *operatorBotHours, std::cout, std::cerr);
+    if (options.replay) return ReplayProgram::Run(options, std::cout, std::cerr);
+    if (options.headless && options.autoplay) return Simulator::Run(options, std::cout, std::cerr);
     // Headless runs other than the autoplay bot run the whole application with its ad shell.
     if (options.headless && !options.autoplay) return ShellProgram::RunFrames(options, std::cerr);
     return RunOnRuntime(options, functions, window);

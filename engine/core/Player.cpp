@@ -73,6 +73,8 @@ void Player::Guarded(const char* what, Behaviour& c, F&& f) {
 // ---- frame -------------------------------------------------------------------
 
 void Player::Frame(double realStep) {
+    for (auto& hook : frameBeginHooks_)
+        hook(realStep);
     SyncApplicationPause();
     Time::BeginFrame(realStep, appPaused_);
     DeviceClock::Advance(realStep);

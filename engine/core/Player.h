@@ -71,6 +71,8 @@ class Player {
     [[nodiscard]] SceneInfo ActiveScene() const;
     [[nodiscard]] Scene* activeScene() const noexcept;
     [[nodiscard]] const std::vector<Scene*>& loadedScenes() const noexcept { return loaded_; }
+    // The hidden scene of the objects kept across scene loads.
+    [[nodiscard]] Scene* survivingScene() const noexcept { return surviving_.get(); }
     // All live behaviours, in creation order (for drawing and queries).
     [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& behaviours() const noexcept {
         return behaviours_;
@@ -82,6 +84,10 @@ class Player {
 
     // Runs `hook` at the end of every frame (step 8), in the order added.
     void AddFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
+    // Runs `hook` with the frame's real-time step at the start of every frame.
+    void AddFrameBeginHook(std::function<void(double realStep)> hook) {
+        frameBeginHooks_.push_back(std::move(hook));
+    }
 
     // When Application::isPaused differs from what was last sent: the sources' clock
     // (AudioListener::SetBackground), the pause hooks in the order added (a back end pauses or
@@ -151,6 +157,7 @@ class Player {
     std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<std::function<void()>> frameEndHooks_;
+    std::vector<std::function<void(double)>> frameBeginHooks_;
     std::vector<std::function<void(bool)>> pauseHooks_;
     bool appPaused_ = false;
     int deferDepth_ = 0;

@@ -34,6 +34,8 @@ class HeadlessRuntime final : public Backend {
 
     [[nodiscard]] Player& player() noexcept { return *player_; }
     [[nodiscard]] double step() const noexcept { return options_.step; }
+    // The step of the frames from now on (a replay sets each frame's own).
+    void SetStep(double step) noexcept { options_.step = step; }
 
     // Runs `frames` frames.
     void Step(int frames = 1);

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/InputLog.h"
+
 #include <algorithm>
 
 #include "engine/core/Errors.h"
@@ -18,6 +20,9 @@ Input::Finger* Input::Find(int id) {
 }
 
 void Input::FingerDown(int fingerId, Vector2 position) {
+    if (InputLog::Listening())
+        InputLog::Notify(
+            {.kind = InputEvent::Kind::FingerDown, .fingerId = fingerId, .position = position});
     if (Finger* f = Find(fingerId)) {
         f->position = position;
         f->moved = true;
@@ -27,6 +32,9 @@ void Input::FingerDown(int fingerId, Vector2 position) {
 }
 
 void Input::FingerMove(int fingerId, Vector2 position) {
+    if (InputLog::Listening())
+        InputLog::Notify(
+            {.kind = InputEvent::Kind::FingerMove, .fingerId = fingerId, .position = position});
     if (Finger* f = Find(fingerId); f && f->down) {
         if (!(f->position == position)) f->moved = true;
         f->position = position;
@@ -34,6 +42,9 @@ void Input::FingerMove(int fingerId, Vector2 position) {
 }
 
 void Input::FingerUp(int fingerId, Vector2 position) {
+    if (InputLog::Listening())
+        InputLog::Notify(
+            {.kind = InputEvent::Kind::FingerUp, .fingerId = fingerId, .position = position});
     if (Finger* f = Find(fingerId); f && f->down) {
         f->position = position;
         f->down = false;
@@ -41,6 +52,8 @@ void Input::FingerUp(int fingerId, Vector2 position) {
 }
 
 void Input::FingerCancel(int fingerId) {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::FingerCancel, .fingerId = fingerId});
     if (Finger* f = Find(fingerId); f && f->down) {
         f->down = false;
         f->canceled = true;
@@ -48,6 +61,7 @@ void Input::FingerCancel(int fingerId) {
 }
 
 void Input::KeyPressed(KeyCode key) {
+    if (InputLog::Listening()) InputLog::Notify({.kind = InputEvent::Kind::Key, .key = key});
     pendingKeys_.push_back(key);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/UiElements.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/input/InputLog.h"
 
 namespace Engine {
 
@@ -37,12 +38,16 @@ Rect RectTransform::WorldRect() const {
 }
 
 void Button::PointerDown() {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::ButtonDown, .control = this});
     if (!interactable || !isActiveAndEnabled()) return;
     pressed_ = true;
     onPointerDown.Invoke();
 }
 
 void Button::PointerUp(bool over) {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::ButtonUp, .over = over, .control = this});
     if (!pressed_) return;
     pressed_ = false;
     onPointerUp.Invoke();
@@ -61,7 +66,15 @@ std::size_t Utf8Length(const std::string& s) noexcept {
     return n;
 }
 
+void InputField::Focus() noexcept {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::FieldFocus, .control = this});
+    focused_ = interactable;
+}
+
 void InputField::Type(const std::string& utf8) {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::FieldType, .text = utf8, .control = this});
     if (!focused_ || !interactable) return;
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t len = 1;
@@ -81,6 +94,8 @@ void InputField::Type(const std::string& utf8) {
 }
 
 void InputField::Backspace() {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::FieldBackspace, .control = this});
     if (!focused_ || text_.empty()) return;
     std::size_t i = text_.size() - 1;
     while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80)
@@ -90,6 +105,8 @@ void InputField::Backspace() {
 }
 
 void InputField::EndEdit() {
+    if (InputLog::Listening())
+        InputLog::Notify({.kind = InputEvent::Kind::FieldEndEdit, .control = this});
     if (!focused_) return;
     focused_ = false;
     onEndEdit.Invoke(text_);

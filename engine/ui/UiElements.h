@@ -107,7 +107,7 @@ class InputField : public Behaviour {
     UiEvent<const std::string&> onValueChanged;
 
     [[nodiscard]] bool isFocused() const noexcept { return focused_; }
-    void Focus() noexcept { focused_ = interactable; }
+    void Focus() noexcept;
     // Typed text (UTF-8) is appended, within the character limit.
     void Type(const std::string& utf8);
     void Backspace();

@@ -103,6 +103,7 @@ TEST_F(AutoplayRun, AFrameLimitStopsTheRunBeforeTheGamesEnd) {
 TEST(AutoplayLine, IsOneCompactObjectWithTheFieldsInOrder) {
     AutoplayBot::GameRecord r;
     r.game = 2;
+    r.seed = 42;
     r.score = 1234;
     r.best = 2000;
     r.goals = 4;
@@ -113,7 +114,7 @@ TEST(AutoplayLine, IsOneCompactObjectWithTheFieldsInOrder) {
     r.specialsMade = 5;
     r.gameSeconds = 372.01666666;
     EXPECT_EQ(
-        Autoplay::ToJsonLine(r, 42),
+        Autoplay::ToJsonLine(r),
         R"({"game":2,"seed":42,"score":1234,"best":2000,"goals":4,"swaps":170,)"
         R"("failedSwaps":1,"cascades":40,"shuffles":2,"specialsMade":5,"gameSeconds":372.017})");
 }

@@ -66,6 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--step", "0"}, "--step: must be a number of seconds above 0 and at most 1"},
         BadArgs{{"--step", "nan"}, "--step: must be a number of seconds above 0 and at most 1"},
         BadArgs{{"--package", ""}, "--package: the package id cannot be empty"},
-        BadArgs{{"--data-dir", ""}, "--data-dir: the folder cannot be empty"}));
+        BadArgs{{"--data-dir", ""}, "--data-dir: the folder cannot be empty"},
+        BadArgs{{"--headless", "--autoplay", "2", "--jobs", "-1"}, "--jobs: must be at least 0"},
+        BadArgs{{"--headless", "--autoplay", "2", "--jobs", "513"}, "--jobs: at most 512"},
+        BadArgs{{"--headless", "--jobs", "2"}, "--jobs: needs --headless --autoplay N"},
+        BadArgs{{"--autoplay", "2", "--summary"}, "--summary: needs --headless --autoplay N"},
+        BadArgs{{"--headless", "--autoplay", "2", "--bot", "lazy"},
+                "--bot: 'lazy' is not one of hints, random, greedy, idle"},
+        BadArgs{{"--headless", "--autoplay", "2", "--compare", "a.json"},
+                "--compare: needs --report FILE"},
+        BadArgs{{"--headless", "--autoplay", "2", "--report", ""},
+                "--report: the file name cannot be empty"},
+        BadArgs{{"--headless", "--record", "r.jsonl"},
+                "--record: needs the window (not --headless)"},
+        BadArgs{{"--replay", "r.jsonl"}, "--replay: needs --headless"},
+        BadArgs{{"--headless", "--autoplay", "1", "--replay", "r.jsonl"},
+                "--replay: cannot be used with --autoplay"}));
+
+TEST(ProgramOptions, ReadsTheSimulatorsFlags) {
+    const ProgramOptions o = ProgramOptions::Parse(
+        {"--headless", "--autoplay", "9", "--jobs", "0", "--bot", "greedy", "--extra-time",
+         "--summary", "--report", "r.html", "--compare", "other.json"});
+    EXPECT_EQ(o.jobs, 0);
+    EXPECT_EQ(o.bot, BotStyle::Greedy);
+    EXPECT_TRUE(o.extraTime);
+    EXPECT_TRUE(o.summary);
+    EXPECT_EQ(o.report, std::filesystem::path("r.html"));
+    EXPECT_EQ(o.compare, std::filesystem::path("other.json"));
+    EXPECT_EQ(ProgramOptions::Parse({}).jobs, 1);
+    EXPECT_EQ(ProgramOptions::Parse({}).bot, BotStyle::Hints);
+}
 
 }  // namespace

@@ -32,7 +32,7 @@ void WindowedAutoplay::AfterFrame() {
 
 void WindowedAutoplay::WriteNewRecords() {
     for (; written_ < bot_->records().size(); ++written_)
-        out_ << Autoplay::ToJsonLine(bot_->records()[written_], seed_) << '\n' << std::flush;
+        out_ << Autoplay::ToJsonLine(bot_->records()[written_]) << '\n' << std::flush;
 }
 
 void WindowedAutoplay::QuitWhenShownLongEnough() {

@@ -17,6 +17,8 @@
 #include "src/match3/GameData.h"
 #include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/simulator/GameLines.h"
+#include "src/simulator/ReplayRecorder.h"
 #include "src/standins/mediation/MediationSdk.h"
 #include "src/standins/mediation/SimulationConfig.h"
 
@@ -157,9 +159,30 @@ int WindowedProgram::Run(const ProgramOptions& options, Engine::SdlOptions windo
     if (demo)
         bot = std::make_unique<WindowedAutoplay>(runtime.player(), *options.autoplay,
                                                  Engine::Random::CurrentSeed(), out);
+    // A person's games: each game's line on stderr as it ends (a replay prints the same).
+    std::unique_ptr<GameLines> lines;
+    if (!demo) {
+        lines = std::make_unique<GameLines>(Engine::Random::CurrentSeed(), err);
+        runtime.player().AddFrameEndHook([&lines] {
+            if (lines) lines->Flush();
+        });
+    }
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (options.record) {
+        try {
+            recorder = std::make_unique<ReplayRecorder>(
+                runtime.player(), *options.record, options.package,
+                options.assetDir.value_or(std::filesystem::path("assets")));
+        } catch (const ReplayError& e) {
+            err << "match3: --record " << options.record->string() << ": " << e.what() << '\n';
+            return kCannotStart;
+        }
+    }
     const int status = runtime.Run({});
+    recorder.reset();
     LogStats(runtime.stats());
     session.reset();
+    lines.reset();
     if (bot && !bot->error().empty()) {
         err << "match3: bad scene data: " << bot->error() << '\n';
         return kBadData;

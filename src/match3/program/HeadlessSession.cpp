@@ -29,8 +29,11 @@ HeadlessSession::HeadlessSession(const Settings& settings) {
     Engine::Application::SetProductName("Match3");
     OpenStore(settings);
     ownsStore_ = settings.storeFile.has_value();
-    runtime_ = std::make_unique<Engine::HeadlessRuntime>(Engine::HeadlessOptions{
-        .step = settings.step, .seed = settings.seed, .startTime = settings.startTime});
+    runtime_ = std::make_unique<Engine::HeadlessRuntime>(
+        Engine::HeadlessOptions{.step = settings.step,
+                                .seed = settings.seed,
+                                .startTime = settings.startTime,
+                                .isAndroid = settings.isAndroid});
     seed_ = Engine::Random::CurrentSeed();
     try {
         Match3Scenes::Register(settings.assetDir);

@@ -24,6 +24,8 @@ class HeadlessSession {
         std::filesystem::path assetDir;
         // The device clock's start; none: the real now.
         std::optional<std::chrono::system_clock::time_point> startTime;
+        // Whether the application plays the phone (Application::isAndroid).
+        bool isAndroid = false;
     };
 
     // Sets everything up and asks for the game scene (loaded by the first frame). Throws

@@ -1,5 +1,6 @@
 #include "src/match3/program/ProgramOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -24,6 +25,32 @@ T AtLeast(const std::string& flag, T value, T min) {
 }
 
 using Setter = std::function<void(ProgramOptions&, const std::string& flag, const std::string&)>;
+
+// More worker processes than this is a mistake, not a machine.
+constexpr int kMaxJobs = 512;
+
+Setter PathSetter(std::optional<std::filesystem::path> ProgramOptions::*field) {
+    return [field](ProgramOptions& o, const std::string& f, const std::string& v) {
+        if (v.empty()) throw OptionsError(f + ": the file name cannot be empty");
+        o.*field = v;
+    };
+}
+
+// The flags that only mean something with --headless --autoplay.
+void CheckSimulatorFlags(const ProgramOptions& o, const std::vector<std::string>& args) {
+    auto given = [&](const char* flag) {
+        return std::find(args.begin(), args.end(), flag) != args.end();
+    };
+    for (const char* flag : {"--jobs", "--bot", "--extra-time", "--summary", "--report"})
+        if (given(flag) && !(o.headless && o.autoplay))
+            throw OptionsError(std::string(flag) + ": needs --headless --autoplay N");
+    if (o.compare && !o.report) throw OptionsError("--compare: needs --report FILE");
+    if (o.record && o.headless) throw OptionsError("--record: needs the window (not --headless)");
+    if (o.replay && !o.headless) throw OptionsError("--replay: needs --headless");
+    if (o.replay && o.autoplay) throw OptionsError("--replay: cannot be used with --autoplay");
+    if (o.record && o.autoplay)
+        throw OptionsError("--record: records a person's game, not --autoplay");
+}
 
 const std::map<std::string, Setter>& ValueFlags() {
     static const std::map<std::string, Setter> flags = {
@@ -57,6 +84,22 @@ const std::map<std::string, Setter>& ValueFlags() {
                  throw OptionsError(f + ": must be a number of seconds above 0 and at most 1");
              o.step = step;
          }},
+        {"--jobs",
+         [](ProgramOptions& o, const std::string& f, const std::string& v) {
+             o.jobs = AtLeast(f, ParseNumber<int>(f, v), 0);
+             if (o.jobs > kMaxJobs) throw OptionsError(f + ": at most " + std::to_string(kMaxJobs));
+         }},
+        {"--bot",
+         [](ProgramOptions& o, const std::string& f, const std::string& v) {
+             std::optional<BotStyle> style = ParseBotStyle(v);
+             if (!style)
+                 throw OptionsError(f + ": '" + v + "' is not one of hints, random, greedy, idle");
+             o.bot = *style;
+         }},
+        {"--report", PathSetter(&ProgramOptions::report)},
+        {"--compare", PathSetter(&ProgramOptions::compare)},
+        {"--record", PathSetter(&ProgramOptions::record)},
+        {"--replay", PathSetter(&ProgramOptions::replay)},
         {"--assets",
          [](ProgramOptions& o, const std::string& f, const std::string& v) {
              if (v.empty()) throw OptionsError(f + ": the folder cannot be empty");
@@ -74,6 +117,10 @@ ProgramOptions ProgramOptions::Parse(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--extra-time") {
+            options.extraTime = true;
+        } else if (arg == "--summary") {
+            options.summary = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (auto flag = ValueFlags().find(arg); flag != ValueFlags().end()) {
@@ -83,6 +130,8 @@ ProgramOptions ProgramOptions::Parse(const std::vector<std::string>& args) {
             throw OptionsError("unknown argument '" + arg + "' (see --help)");
         }
     }
+    options.arguments = args;
+    if (!options.help) CheckSimulatorFlags(options, args);
     return options;
 }
 
@@ -95,8 +144,26 @@ std::string ProgramOptions::Usage() {
            "  --data-dir DIR    where the settings store lives (default: the user's data\n"
            "                    folder; with --autoplay and no --data-dir the store starts\n"
            "                    empty and stays in memory)\n"
-           "  --frames N        stop after N frames\n"
+           "  --frames N        stop after N frames (with --autoplay: of each game)\n"
            "  --step SECONDS    headless frame step (default 0.0166667)\n"
            "  --assets DIR      asset folder (default: the built-in one)\n"
+           "The balance simulator (with --headless --autoplay N):\n"
+           "  --jobs N          play the games on N worker processes (default 1; 0: one per\n"
+           "                    core); the lines are the same bytes, in game order, for any N\n"
+           "  --bot STYLE       how the bot plays: hints (default: a random hint's move),\n"
+           "                    random (a uniformly random legal swap), greedy (the swap that\n"
+           "                    clears the most gems at once), idle (waits for the game's hint\n"
+           "                    each time, then plays it)\n"
+           "  --extra-time      the bot presses \"+120 s\" once per game with 10 s or less left\n"
+           "                    (again when an ad is ready, if the first press found none);\n"
+           "                    the package's ad, watched to the end; the lines gain\n"
+           "                    extraTimeAds, rewardedExtraTime and extraSeconds\n"
+           "  --summary         one more line after the games: {\"summary\": {...}}\n"
+           "  --report FILE     write an HTML page of charts and figures of the run\n"
+           "  --compare FILE    with --report: draw a saved summary line of another run beside\n"
+           "                    it (FILE holds the line; the last summary line in it counts)\n"
+           "Replays:\n"
+           "  --record FILE     in the window: write every frame's step and input to FILE\n"
+           "  --replay FILE     with --headless: play FILE again and print each game's line\n"
            "  --help            print this and exit\n";
 }

@@ -10,6 +10,14 @@
 //   --frames N            stop after N frames
 //   --step SECONDS        the headless frame step (default 1/60)
 //   --assets DIR          the asset folder (default: the source tree's assets)
+//   --jobs N              with --autoplay: play the games on N worker processes (0: one per core)
+//   --bot STYLE           with --autoplay: hints (default), random, greedy or idle
+//   --extra-time          with --autoplay: the bot takes the "+120 s" ad once per game
+//   --summary             with --autoplay: one summary line after the games
+//   --report FILE         with --autoplay: an HTML page of charts of the run
+//   --compare FILE        with --report: a saved summary line drawn beside the run
+//   --record FILE         in the window: write a replay of the session
+//   --replay FILE         with --headless: play a replay and print its games' lines
 //   --help                print this and exit
 
 #include <cstdint>
@@ -18,6 +26,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "src/match3/autoplay/BotStyle.h"
 
 // A command line that cannot be run; the message says which argument and why.
 class OptionsError : public std::runtime_error {
@@ -37,6 +47,18 @@ struct ProgramOptions {
     double step = 1.0 / 60.0;
     std::optional<std::filesystem::path> assetDir;
     bool help = false;
+    // The simulator (with --headless --autoplay).
+    int jobs = 1;  // 0: one per core
+    BotStyle bot = BotStyle::Hints;
+    bool extraTime = false;
+    bool summary = false;
+    std::optional<std::filesystem::path> report;
+    std::optional<std::filesystem::path> compare;
+    // Replays: written by the window, played headless.
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
+    // The arguments as given, for the report page.
+    std::vector<std::string> arguments;
 
     // Reads the arguments after the program name. Throws OptionsError.
     [[nodiscard]] static ProgramOptions Parse(const std::vector<std::string>& args);
