@@ -21,22 +21,22 @@ struct PinnedRun {
 const PinnedRun kRuns[] = {
     {7,
      1.0 / 60,
-     {R"({"game":1,"seed":7,"score":3067,"best":3067,"goals":5,"swaps":418,"failedSwaps":0,)"
-      R"("cascades":145,"shuffles":12,"specialsMade":6,"gameSeconds":302.9})",
-      R"({"game":2,"seed":7,"score":1915,"best":3067,"goals":4,"swaps":264,"failedSwaps":0,)"
-      R"("cascades":86,"shuffles":3,"specialsMade":4,"gameSeconds":190.883})",
-      R"({"game":3,"seed":7,"score":3136,"best":3136,"goals":5,"swaps":407,"failedSwaps":0,)"
-      R"("cascades":149,"shuffles":7,"specialsMade":6,"gameSeconds":299.05})"}},
+     {R"({"game":1,"seed":7,"score":3067,"best":3067,"goals":5,"swaps":418,)"
+      R"("failedSwaps":0,"cascades":145,"shuffles":12,"specialsMade":6,"gameSeconds":302.9})",
+      R"({"game":2,"seed":309689372594955804,"score":3032,"best":3067,"goals":5,"swaps":428,)"
+      R"("failedSwaps":0,"cascades":144,"shuffles":7,"specialsMade":6,"gameSeconds":308.683})",
+      R"({"game":3,"seed":16616101746815609346,"score":3065,"best":3067,"goals":5,"swaps":377,)"
+      R"("failedSwaps":0,"cascades":150,"shuffles":5,"specialsMade":8,"gameSeconds":278.933})"}},
     {42,
      1.0 / 60,
-     {R"({"game":1,"seed":42,"score":3195,"best":3195,"goals":5,"swaps":401,"failedSwaps":0,)"
-      R"("cascades":146,"shuffles":8,"specialsMade":7,"gameSeconds":295.3})"}},
+     {R"({"game":1,"seed":42,"score":3195,"best":3195,"goals":5,"swaps":401,)"
+      R"("failedSwaps":0,"cascades":146,"shuffles":8,"specialsMade":7,"gameSeconds":295.3})"}},
     {11,
      1.0 / 20,
-     {R"({"game":1,"seed":11,"score":1745,"best":1745,"goals":4,"swaps":241,"failedSwaps":0,)"
-      R"("cascades":78,"shuffles":5,"specialsMade":4,"gameSeconds":209.95})",
-      R"({"game":2,"seed":11,"score":1768,"best":1768,"goals":4,"swaps":222,"failedSwaps":0,)"
-      R"("cascades":79,"shuffles":4,"specialsMade":5,"gameSeconds":199.85})"}},
+     {R"({"game":1,"seed":11,"score":1745,"best":1745,"goals":4,"swaps":241,)"
+      R"("failedSwaps":0,"cascades":78,"shuffles":5,"specialsMade":4,"gameSeconds":209.95})",
+      R"({"game":2,"seed":4839782808629744545,"score":1675,"best":1745,"goals":4,"swaps":254,)"
+      R"("failedSwaps":0,"cascades":79,"shuffles":3,"specialsMade":2,"gameSeconds":217.3})"}},
 };
 
 class AutoplayPinnedLines : public ::testing::TestWithParam<PinnedRun> {};
