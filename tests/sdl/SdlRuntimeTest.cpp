@@ -298,6 +298,21 @@ TEST_F(SdlRuntimeInput, MinimisingAndAnActivityInFrontSendThePauseAndHoldTheSoun
     EXPECT_FALSE(audio->held());
 }
 
+TEST_F(SdlRuntimeInput, LosingTheFocusLetsGoOfTheFingerButDoesNotPause) {
+    SdlTest::PushMouseButton(true, 100, 800);
+    ASSERT_TRUE(Turn());
+    const auto frames = Time::frameCount();
+    const float gameTime = Time::time();
+    SdlTest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(Turn());
+    ASSERT_TRUE(Turn());
+    EXPECT_FALSE(runtime->minimised());
+    EXPECT_FALSE(Application::isPaused());
+    EXPECT_EQ(Time::frameCount(), frames + 2);
+    EXPECT_GT(Time::time(), gameTime) << "the game's clock runs on";
+    EXPECT_EQ(Input::touchCount(), 0) << "the finger was cancelled in the first of those frames";
+}
+
 TEST_F(SdlRuntimeInput, EscapeOrAQuitRequestEndsTheRun) {
     SdlTest::PushKey(SDLK_ESCAPE);
     EXPECT_FALSE(Turn());

@@ -1,8 +1,10 @@
 // The game in a real window on a 1366x768 screen with the openbox window manager, and on a bare
 // X server without one: the window fits the screen, P and Esc pause (the top of the screen, the
 // clock included, stands still) and resume, M mutes and the setting holds at the next start,
-// and F11 covers the whole screen without a window manager. The program runs at its real pace,
-// so these tests wait for what the screen and the log show, each wait bounded.
+// the game-over card shows after a whole game and its "Play again" starts the next game, and
+// F11 covers the whole screen without a window manager. The program runs at its real pace, so
+// these tests wait for what the screen and the log show, each wait bounded (the card's test
+// waits for a whole game of 120 s).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -195,6 +197,36 @@ TEST_F(WithOpenbox, MMutesAndTheSettingHoldsAtTheNextStart) {
     ASSERT_TRUE(WaitForTheClock(*game)) << game->Log();
     game->Key("m");
     EXPECT_TRUE(game->WaitForLog("MuteSetting: music and sounds on")) << game->Log();
+    Quit(*game);
+}
+
+TEST_F(WithOpenbox, AfterAWholeGameTheCardShowsAndPlayAgainStartsTheNextGameAtOnce) {
+    auto game = Start();
+    ASSERT_NE(game->window(), 0u);
+    ASSERT_TRUE(WaitForTheClock(*game)) << game->Log();
+    // The card's light panel over the middle of the game screen, above its two buttons.
+    const Area card = game->Part(0.1, 0.36, 0.8, 0.14);
+    auto during = game->Capture("during");
+    ASSERT_TRUE(during);
+    const double board = MeanBrightness(*during, card);
+    double shown = 0;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            auto now = game->Capture("card");
+            shown = now ? MeanBrightness(*now, card) : 0;
+            return shown > board + 40;
+        },
+        200s))
+        << "no card after the game: " << board << " then " << shown;
+    game->Click(0.32, 0.534);  // "Play again"
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            auto now = game->Capture("next");
+            return now && MeanBrightness(*now, card) < shown - 40;
+        },
+        10s))
+        << "the card went";
+    EXPECT_TRUE(WaitForTheClock(*game)) << "the next game's clock runs";
     Quit(*game);
 }
 
