@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
+    clang-16 libclang-rt-16-dev llvm-16
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
+    libsqlite3-dev sqlite3 libpq-dev postgresql tzdata libssl-dev libcurl4-openssl-dev
     nlohmann-json3-dev libcpp-httplib-dev libboost-dev
     libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
     fontconfig libfontconfig-dev fonts-wqy-microhei

@@ -72,7 +72,11 @@ if [[ -z "$port" ]]; then
 fi
 echo "run.sh: reporting server on 127.0.0.1:$port, reports in $server_dir/reports.db" >&2
 
+# The game's other peers stay on this machine unless the caller names them: the public-address
+# lookup is refused at once and the time server's name never resolves (device time is used).
 status=0
 MATCH3_SERVER_URL="http://127.0.0.1:$port" MATCH3_ACCESS_TOKEN="$token" \
+    MATCH3_ECHO_URL="${MATCH3_ECHO_URL:-http://127.0.0.1:9/}" \
+    MATCH3_NTP_SERVERS="${MATCH3_NTP_SERVERS:-time.match3-test.invalid}" \
     "$bin/match3" "${args[@]}" || status=$?
 exit "$status"

@@ -29,6 +29,9 @@ std::optional<std::string> CopyMembers(const nlohmann::json& object, AdReport& r
             return "member \"" + std::string(field.name) + "\" is not a string";
         }
         report.*field.member = it->get<std::string>();
+        if ((report.*field.member).find('\0') != std::string::npos) {
+            return "member \"" + std::string(field.name) + "\" holds a NUL character";
+        }
     }
     return std::nullopt;
 }

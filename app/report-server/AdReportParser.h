@@ -2,7 +2,8 @@
 // Turns a report body into an AdReport, or says exactly why it cannot be stored.
 //
 // A body is accepted when it is one JSON object (UTF-8) holding all fourteen members of
-// AdReport as JSON strings; members it does not know are ignored. Two members carry meaning
+// AdReport as JSON strings, none holding a NUL character (PostgreSQL cannot keep one, and no
+// device sends one); members it does not know are ignored. Two members carry meaning
 // for the counts and are checked further: `deviceId` must not be empty (the report could
 // never be queried), and `ecpm` must be a plain non-negative decimal ("12.34"; a comma is
 // taken as the decimal mark, as some device locales write it), since it is summed.

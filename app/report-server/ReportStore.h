@@ -1,29 +1,28 @@
 #pragma once
-// The durable store of ad-view reports: one SQLite database in WAL mode.
+// The durable store of ad-view reports, behind one small interface.
 //
-// Writes are group-committed: every Add joins a queue, one writer thread stores everything
-// queued in one transaction (synchronous=FULL, so a committed report survives a power cut),
-// then wakes the callers. Add returns true only once its report is committed, and false when
-// it is known not to be stored (the transaction was rolled back), so an acknowledged report
-// is stored exactly once and a refused one not at all. Reads use a second connection and
-// never wait for the writer. All operations are thread-safe.
+// Two databases implement it (app/report-server/store/): an SQLite file on this machine (the
+// default), and a PostgreSQL database that any number of server processes share. Open picks
+// one from the `--db` text. Both keep the same contract:
+//
+// - Add returns true only once its report is committed, and false when it is known not to be
+//   stored, so an acknowledged report is stored exactly once and a refused one not at all.
+// - Counts are by the server's local calendar of receipt (LocalCalendar), never by the device's
+//   own startTime, and both stores answer the same figures for the same reports.
+// - A read that fails is logged and answers nothing; it never answers zeros.
+// - Every operation is thread-safe.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "app/report-server/AdReport.h"
+#include "app/report-server/DashboardStats.h"
 #include "app/report-server/DeviceSummary.h"
-#include "app/report-server/SqliteHandles.h"
 
 namespace Reporting {
 
@@ -32,69 +31,50 @@ class ReportStore {
     using TimePoint = std::chrono::system_clock::time_point;
 
     struct Options {
+        // An SQLite database file (created when missing), or a PostgreSQL connection URI
+        // ("postgresql://user@/dbname?host=/socket/dir&port=5432"; "postgres://" also).
         std::filesystem::path path;
-        // How long a statement waits for a lock held by another process (e.g. the sqlite3 CLI).
+        // SQLite: how long a statement waits for a lock held by another process.
         int busyTimeoutMs = 5000;
         // The most reports stored in one transaction.
         std::size_t maxBatch = 512;
     };
 
-    // Opens or creates the database and its schema; nothing and `error` set on failure.
+    // Opens the database named by `options.path`, creating its schema when missing (or
+    // bringing an older one up to date); nothing and `error` set on failure. The error names
+    // the database without any password it was given.
     [[nodiscard]] static std::unique_ptr<ReportStore> Open(const Options& options,
                                                            std::string& error);
-    ~ReportStore();
+    // True when `db` is a PostgreSQL connection URI rather than a file path.
+    [[nodiscard]] static bool IsPostgresUri(std::string_view db) noexcept;
+
+    virtual ~ReportStore() = default;
     ReportStore(const ReportStore&) = delete;
     ReportStore& operator=(const ReportStore&) = delete;
 
     // Stores `report` as received at `receivedAt`; blocks until it is committed (true) or
-    // rolled back (false, logged). False at once after Close.
-    [[nodiscard]] bool Add(const AdReport& report, double ecpmValue, TimePoint receivedAt);
+    // known not to be stored (false, logged). False at once after Close.
+    [[nodiscard]] virtual bool Add(const AdReport& report, double ecpmValue,
+                                   TimePoint receivedAt) = 0;
 
     // The counts of `deviceId` for the local day and month containing `now`; nothing when the
     // database cannot be read (logged). An unknown device has zero counts.
-    [[nodiscard]] std::optional<DeviceSummary> Summarize(std::string_view deviceId, TimePoint now);
+    [[nodiscard]] virtual std::optional<DeviceSummary> Summarize(std::string_view deviceId,
+                                                                 TimePoint now) = 0;
 
-    // Stores what is queued, stops the writer and closes both connections. Idempotent.
-    void Close();
+    // The dashboard's figures of `range` (see DashboardStats); nothing when the range is not
+    // a valid span of at most kMaxStatsDays days or the database cannot be read (logged).
+    [[nodiscard]] virtual std::optional<DashboardStats> Stats(const StatsRange& range) = 0;
 
-  private:
-    struct Pending {
-        const AdReport* report;
-        double ecpmValue;
-        std::int64_t receivedMs;
-        bool done = false;
-        bool stored = false;
-    };
+    // Stores what is queued, stops the writer and closes the connections. Idempotent; every
+    // later call is refused (Add false, reads nothing).
+    virtual void Close() = 0;
 
+    // The longest range Stats answers: ten years of days.
+    static constexpr int kMaxStatsDays = 3660;
+
+  protected:
     ReportStore() = default;
-    [[nodiscard]] bool Prepare(const Options& options, std::string& error);
-    void WriterLoop();
-    [[nodiscard]] std::vector<Pending*> NextBatch();
-    [[nodiscard]] bool WriteBatch(const std::vector<Pending*>& batch);
-    [[nodiscard]] bool InsertOne(const Pending& pending);
-    [[nodiscard]] bool ReadCounts(std::string_view deviceId, TimePoint now, DeviceSummary& out);
-    [[nodiscard]] bool ReadPhoneType(std::string_view deviceId, DeviceSummary& out);
-
-    std::size_t maxBatch_ = 512;
-
-    // Writer side: used by the writer thread only.
-    SqliteDb writeDb_;
-    SqliteStatement insert_;
-
-    // Reader side, guarded by readMutex_.
-    std::mutex readMutex_;
-    SqliteDb readDb_;
-    SqliteStatement counts_;
-    SqliteStatement phoneType_;
-
-    // The queue between Add and the writer, guarded by queueMutex_.
-    std::mutex queueMutex_;
-    std::condition_variable queued_;
-    std::condition_variable written_;
-    std::deque<Pending*> queue_;
-    bool closing_ = false;
-    std::thread writer_;
-    std::once_flag closeOnce_;
 };
 
 }  // namespace Reporting

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/report-server/AccessToken.h"
+#include "app/report-server/store/PgHandles.h"
 
 namespace Reporting {
 namespace {
@@ -30,6 +31,12 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
     if (name == "--bind") {
         options.bind = value;
     } else if (name == "--db") {
+        if (PostgresUriHoldsPassword(std::string(value))) {
+            error =
+                "--db: a database password is not taken from the command line, where every "
+                "user can read it; put it in a password file (PGPASSFILE or ~/.pgpass)";
+            return false;
+        }
         options.db = value;
     } else if (name == "--token-file") {
         options.tokenFile = std::filesystem::path(value);
@@ -110,7 +117,8 @@ std::string ServerOptions::Usage() {
            "                     [--max-per-address N]\n"
            "  --bind ADDR        address to listen on (default 127.0.0.1)\n"
            "  --port N           TCP port; 0 picks a free one (default 8080)\n"
-           "  --db FILE          SQLite database, created when missing (default reports.db)\n"
+           "  --db FILE          SQLite database, created when missing (default reports.db),\n"
+           "                     or a PostgreSQL URI (postgresql://user@/dbname?host=/run/pg)\n"
            "  --token-file FILE  file holding the access token\n"
            "  --threads N        request worker threads (default 16)\n"
            "  --max-body BYTES   largest accepted report body (default 16384)\n"

@@ -3,7 +3,8 @@
 //
 //   --bind ADDR        address to listen on (default 127.0.0.1)
 //   --port N           TCP port, 0..65535; 0 picks a free one (default 8080)
-//   --db FILE          SQLite database, created when missing (default reports.db)
+//   --db FILE          SQLite database, created when missing (default reports.db), or a
+//                      PostgreSQL connection URI (postgresql://..., schema created when missing)
 //   --token-file FILE  file holding the access token (else REPORT_SERVER_TOKEN is read)
 //   --threads N        request worker threads, 1..1024 (default 16)
 //   --max-body BYTES   largest accepted report body, 256..1048576 (default 16384)

@@ -208,10 +208,10 @@ void AdManager::CountRewardedView() {
     playAdCount += 1;
     playAdMonthCount += 1;
     Engine::Log::Info("观看次数：" + std::to_string(playAdCount));
-    // The waiting period goes into the same save as the day's count.
+    // The day's count, the month's count and the waiting period reach the file in one save
+    // (one transaction), so a kill can never keep one without the others.
     SaveTime::SaveTimes(delayTime);
     PrefsStore::SetInt(todayPlayAdCountKey, playAdCount);
-    PrefsStore::Save();
     PrefsStore::SetInt(playAdMonthCountKey, playAdMonthCount);
     PrefsStore::Save();
     UpdatePanel();

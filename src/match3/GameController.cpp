@@ -201,6 +201,12 @@ void GameController::ShowGemMenu(bool show) {
     if (AdSeam::VipMode()) AdSeam::VipPanelObject()->SetActive(true);
 }
 
+// The last step starts the routine again as a new task; clang 16 takes that for a call of the
+// coroutine to itself on every path.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Engine::StepTask GameController::IEChangeGem() {
     gemMenu->SetActive(true);
     gem->SetType(GameData::RandomGem());
@@ -210,6 +216,9 @@ Engine::StepTask GameController::IEChangeGem() {
     co_await Engine::Seconds(gone);
     changeGem = StartTask(IEChangeGem());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // ---- the revive ad ----
 

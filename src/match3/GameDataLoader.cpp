@@ -16,13 +16,6 @@ class Reader : public Utilities::JsonReader<GameDataError> {
   public:
     using JsonReader::JsonReader;
 
-    [[nodiscard]] std::int32_t Int(const json& value, const std::string& entry) const {
-        if (!value.is_number_integer()) Fail(entry, "must be an integer");
-        auto v = value.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) Fail(entry, "is out of range");
-        return static_cast<std::int32_t>(v);
-    }
-
     [[nodiscard]] float Seconds(const json& value, const std::string& entry) const {
         if (!value.is_number()) Fail(entry, "must be a number");
         auto v = value.get<double>();
@@ -86,12 +79,7 @@ std::vector<Row> ReadRows(const Reader& r, const json& root, const char* key, bo
 
 std::shared_ptr<GameData> GameData::FromJson(std::string_view text, std::string source) {
     Reader r(source);
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        r.Fail("(file)", std::string("not valid JSON: ") + e.what());
-    }
+    const json root = r.Parse(text);
     r.OnlyKeys(root, "(file)",
                {"gemsPixel", "gems", "specialGems", "audioClipInfos", "comboMessages"});
     auto data = std::make_shared<GameData>();

@@ -8,6 +8,7 @@
 #include "engine/resources/Resources.h"
 #include "src/match3/BlenderGem.h"
 #include "src/match3/GameData.h"
+#include "src/utilities/JsonReader.h"
 
 using Engine::Ref;
 
@@ -30,24 +31,18 @@ Ref<Engine::GameObject> BuildGem(const char* name, Ref<Engine::GameObject> paren
 }  // namespace
 
 GemPrefabAssets GemPrefabAssets::FromJson(std::string_view text, const std::string& source) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw GameDataError(source + ": (file): not valid JSON: " + e.what());
-    }
-    if (!root.is_object()) throw GameDataError(source + ": (file): must be an object");
+    const Utilities::JsonReader<GameDataError> r(source);
+    const nlohmann::json root = r.Parse(text);
+    if (!root.is_object()) r.Fail("(file)", "must be an object");
     auto sprite = root.find("blenderSprite");
-    if (sprite == root.end() || !sprite->is_string())
-        throw GameDataError(source + ": blenderSprite: must be a string");
+    if (sprite == root.end() || !sprite->is_string()) r.Fail("blenderSprite", "must be a string");
     auto animator = root.find("animator");
-    if (animator == root.end() || !animator->is_object())
-        throw GameDataError(source + ": animator: must be an object");
+    if (animator == root.end() || !animator->is_object()) r.Fail("animator", "must be an object");
     GemPrefabAssets assets;
     try {
         assets.animator = Engine::AnimatorController::FromJson("gem", animator->dump());
     } catch (const std::runtime_error& e) {
-        throw GameDataError(source + ": animator: " + e.what());
+        r.Fail("animator", e.what());
     }
     assets.blenderSprite = Ref<Engine::Sprite>(
         std::make_shared<Engine::Sprite>("Blender", sprite->get<std::string>()));

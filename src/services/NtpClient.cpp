@@ -190,12 +190,41 @@ Workers& RunningWorkers() {
     return workers;
 }
 
+// The reference id of a kiss-o'-death in quotes ("RATE"), or its bytes in hex when they are not
+// four printable ASCII letters.
+std::string KissCode(std::span<const std::uint8_t> code) {
+    const bool printable =
+        std::all_of(code.begin(), code.end(), [](std::uint8_t c) { return c > 0x20 && c < 0x7F; });
+    if (printable) return "\"" + std::string(code.begin(), code.end()) + "\"";
+    std::string hex = "0x";
+    for (std::uint8_t c : code) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 0x0F];
+    }
+    return hex;
+}
+
 }  // namespace
 
 std::array<std::uint8_t, NtpClient::kPacketSize> NtpClient::MakeRequest() noexcept {
     std::array<std::uint8_t, kPacketSize> request{};
     request[0] = 0x1B;
     return request;
+}
+
+std::optional<std::string> NtpClient::ReplyProblem(std::span<const std::uint8_t> reply) {
+    if (reply.size() < kPacketSize)
+        return "only " + std::to_string(reply.size()) + " bytes, 48 expected";
+    const unsigned leap = reply[0] >> 6;
+    const unsigned mode = reply[0] & 0x07u;
+    const unsigned stratum = reply[1];
+    if (mode != 4) return "mode " + std::to_string(mode) + ", not a server's reply";
+    if (stratum == 0) return "stratum 0: kiss-o'-death " + KissCode(reply.subspan(12, 4));
+    if (leap == 3) return "leap indicator 3: the server's clock is not synchronised";
+    if (stratum > 15) return "stratum " + std::to_string(stratum) + ": not synchronised";
+    if (std::all_of(reply.begin() + 40, reply.begin() + 48, [](std::uint8_t b) { return b == 0; }))
+        return "transmit time is zero";
+    return std::nullopt;
 }
 
 std::optional<NtpClient::TimePoint> NtpClient::ReadTransmitTime(
@@ -235,11 +264,10 @@ NtpClient::Result NtpClient::Query(std::string_view server, milliseconds timeout
     std::array<std::uint8_t, 512> reply{};  // room for extension fields; only 48 bytes are read
     std::optional<std::size_t> got = ReceiveWithin(socket.Fd(), reply, timeout, error);
     if (!got) return Failure(server, "receive", error);
-    std::optional<TimePoint> time = ReadTransmitTime(std::span(reply.data(), *got));
-    if (!time) {
-        return Failure(server, "reply", "only " + std::to_string(*got) + " bytes, 48 expected");
-    }
-    return {time, {}};
+    const std::span<const std::uint8_t> received(reply.data(), *got);
+    if (std::optional<std::string> problem = ReplyProblem(received))
+        return Failure(server, "reply", *problem);
+    return {ReadTransmitTime(received), {}};
 }
 
 void NtpClient::QueryDetached(std::string server, milliseconds timeout,

@@ -1,8 +1,11 @@
 #pragma once
 // The network-time wire client: one client-mode NTP query over UDP, blocking or on a worker.
 //
-// Request: 48 bytes, byte 0 = 0x1B (leap 0, version 3, mode 3), the rest zero. Reply: only the
-// transmit time stamp (bytes 40..47) is read; a reply shorter than 48 bytes is a failure.
+// Request: 48 bytes, byte 0 = 0x1B (leap 0, version 3, mode 3), the rest zero. Reply: the time is
+// its transmit time stamp (bytes 40..47). A reply is no time, and the query a failure, when it is
+// shorter than 48 bytes, its mode is not 4 (server), its stratum is 0 (a kiss-o'-death such as
+// "RATE"), its leap indicator is 3 (clock not synchronised), its stratum is above 15, or its
+// transmit stamp is zero; the checks run in that order and the first that fails is the reason.
 // Era: a seconds field with its top bit set counts from 1900-01-01 00:00:00 UTC (era 0), one
 // with it clear from 2036-02-07 06:28:16 UTC (era 1), so stamps stay right past the 2036
 // roll-over (covered range: 1968-01-20 .. 2104-02-26). The fraction is truncated to whole
@@ -51,7 +54,11 @@ class NtpClient {
 
     // The 48-byte client request.
     [[nodiscard]] static std::array<std::uint8_t, kPacketSize> MakeRequest() noexcept;
-    // The transmit time of a reply, or nothing when the reply is shorter than 48 bytes.
+    // Why `reply` carries no time (see above), or nothing when it does.
+    [[nodiscard]] static std::optional<std::string> ReplyProblem(
+        std::span<const std::uint8_t> reply);
+    // The transmit time of a reply, or nothing when the reply is shorter than 48 bytes. Reads
+    // the stamp only: ReplyProblem says whether the reply may be believed.
     [[nodiscard]] static std::optional<TimePoint> ReadTransmitTime(
         std::span<const std::uint8_t> reply) noexcept;
     // The low 32 bits of `x` with their byte order reversed.

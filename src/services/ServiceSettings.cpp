@@ -15,6 +15,7 @@
 
 #include "engine/log/Log.h"
 #include "src/services/HostPort.h"
+#include "src/utilities/JsonReader.h"
 
 namespace {
 
@@ -30,10 +31,12 @@ enum class Kind {
     DeviceText,  // absent/null, or 1..256 characters without control characters
     DeviceId,    // absent/null, or 1..128 of A-Z a-z 0-9 . _ - ~ (it is put into URLs)
     Object,      // any JSON object, passed through unread
+    Flag,        // true or false ("1"/"true" or "0"/"false" in the environment)
 };
 
-using Member = std::variant<std::string Settings::*, std::vector<std::string> Settings::*,
-                            std::optional<std::string> Settings::*, json Settings::*>;
+using Member =
+    std::variant<std::string Settings::*, std::vector<std::string> Settings::*,
+                 std::optional<std::string> Settings::*, json Settings::*, bool Settings::*>;
 
 struct Declaration {
     std::string_view name;
@@ -67,6 +70,10 @@ const Declaration kDeclarations[] = {
      "device unique id to use instead of the platform's"},
     {"deviceProfile", Kind::Object, &Settings::deviceProfile, "", "{}",
      "profile of the simulated device-identifier library (oaid and the like), passed through"},
+    {"allowInsecureHttp", Kind::Flag, &Settings::allowInsecureHttp, "MATCH3_ALLOW_INSECURE_HTTP",
+     "false",
+     "allow a plain http:// serverUrl on another host (the access token then crosses the "
+     "network in the clear; a warning says so at start-up)"},
 };
 
 std::string_view TypeName(Kind kind) {
@@ -85,6 +92,8 @@ std::string_view TypeName(Kind kind) {
             return "id text or null";
         case Kind::Object:
             return "object";
+        case Kind::Flag:
+            return "true or false";
     }
     return "?";
 }
@@ -127,13 +136,16 @@ Problem CheckUrl(std::string_view url, bool isBase) {
     if (isBase && !tail.empty() && tail.back() == '/') {
         return "must not end with '/' (request paths are appended to it)";
     }
-    // The reporting server receives the access token in a header: off this machine it must be
-    // spoken over TLS, so the token never crosses a network in the clear.
-    if (isBase && scheme == "http" && !IsLoopbackHost(hostPort->host)) {
-        return "must use https:// for a server that is not on this machine (the access token "
-               "would be sent in the clear)";
-    }
     return std::nullopt;
+}
+
+// True for an http:// URL (already checked) whose host is not this machine.
+bool IsPlainHttpToAnotherHost(std::string_view url) {
+    if (url.substr(0, 7) != "http://") return false;
+    std::string_view rest = url.substr(7);
+    std::optional<HostPort> hostPort =
+        HostPort::Parse(rest.substr(0, rest.find_first_of("/?#")), 80);
+    return hostPort && !IsLoopbackHost(hostPort->host);
 }
 
 Problem CheckSecret(std::string_view token) {
@@ -192,6 +204,8 @@ Problem CheckType(Kind kind, const json& value) {
                                                         : Problem("expected a text or null");
         case Kind::Object:
             return value.is_object() ? Problem() : Problem("expected an object");
+        case Kind::Flag:
+            return value.is_boolean() ? Problem() : Problem("expected true or false");
     }
     return std::nullopt;
 }
@@ -212,6 +226,7 @@ Problem Check(Kind kind, const json& value) {
             if (value.is_null()) return std::nullopt;
             return CheckDeviceText(value.get<std::string>(), kind == Kind::DeviceId);
         case Kind::Object:
+        case Kind::Flag:
             return std::nullopt;
     }
     return std::nullopt;
@@ -236,6 +251,11 @@ void Store(const Declaration& d, const json& value, Settings& out) {
 
 // An environment variable's text as the JSON value of its setting.
 json FromEnvironment(Kind kind, std::string_view text) {
+    if (kind == Kind::Flag) {
+        if (text == "1" || text == "true") return true;
+        if (text == "0" || text == "false") return false;
+        return json(std::string(text));  // refused by the check
+    }
     if (kind != Kind::ServerList) return json(std::string(text));
     json list = json::array();
     std::size_t start = 0;
@@ -317,11 +337,15 @@ std::string ApplyFile(const std::filesystem::path& file, json& values) {
     const std::string& body = *text;
     json parsed;
     try {
-        parsed = json::parse(body);
-    } catch (const json::parse_error& e) {
-        // Only the place: the message of the parser would quote the text, token included.
-        return FileWhere(file) + ": not valid JSON near " +
-               Position(body, e.byte > 0 ? e.byte - 1 : 0);
+        parsed = Utilities::ParseJson(body);
+    } catch (const Utilities::JsonParseFault& fault) {
+        // Only the entry and the place: the library's message would quote the text, token
+        // included.
+        std::string where = FileWhere(file) + ": ";
+        if (fault.entry() != "(file)")
+            where += "entry \"" + LogText::Escaped(fault.entry()) + "\": ";
+        if (fault.byte() == 0) return where + fault.problem();
+        return where + fault.problem() + " near " + Position(body, fault.byte() - 1);
     }
     if (!parsed.is_object()) return FileWhere(file) + ": the top level must be a JSON object";
     for (auto& [key, value] : parsed.items()) {
@@ -389,6 +413,8 @@ std::string ShowValue(const Declaration& d, const Settings& s) {
                 for (auto& [key, value] : field.items())
                     keys += (keys.empty() ? "" : ",") + LogText::Escaped(key);
                 return "{" + keys + "}";
+            } else if constexpr (std::is_same_v<Field, bool>) {
+                return field ? "true" : "false";
             } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
                 std::string list;
                 for (const auto& entry : field)
@@ -399,6 +425,23 @@ std::string ShowValue(const Declaration& d, const Settings& s) {
             }
         },
         d.member);
+}
+
+// The reporting server receives the access token in a header: off this machine it must be spoken
+// over TLS, unless plain http is allowed explicitly, which is then said once. `source` names where
+// serverUrl came from. The error, or empty.
+std::string CheckTransport(const Settings& settings, const std::string& source) {
+    if (!IsPlainHttpToAnotherHost(settings.serverUrl)) return {};
+    if (!settings.allowInsecureHttp) {
+        return source +
+               ": must use https:// for a server that is not on this machine (the access token "
+               "would be sent in the clear; allowInsecureHttp or MATCH3_ALLOW_INSECURE_HTTP=1 "
+               "allows it)";
+    }
+    Engine::Log::Error("warning: serverUrl \"" + LogText::Escaped(settings.serverUrl) +
+                       "\" is plain http:// to another host (allowInsecureHttp): the access token "
+                       "crosses the network in the clear");
+    return {};
 }
 
 }  // namespace
@@ -431,15 +474,22 @@ ServiceSettings::LoadResult ServiceSettings::Load(const std::filesystem::path& c
     std::error_code ec;
     bool readFile = !configFile.empty() || (!file.empty() && std::filesystem::exists(file, ec));
     LoadResult failed;
+    std::string urlSource = "defaults: entry \"serverUrl\"";
     if (readFile) {
+        const json before = values["serverUrl"];
         failed.error = ApplyFile(file, values);
         if (!failed.error.empty()) return failed;
         WarnWhenShared(file);
+        if (values["serverUrl"] != before) urlSource = FileWhere(file) + ": entry \"serverUrl\"";
     }
     failed.error = ApplyEnvironment(environment, values);
     if (!failed.error.empty()) return failed;
+    if (environment("MATCH3_SERVER_URL"))
+        urlSource = "environment variable MATCH3_SERVER_URL (serverUrl)";
     LoadResult result = Build(values, readFile ? FileWhere(file) : std::string("defaults"));
     if (!result.Ok()) return result;
+    failed.error = CheckTransport(*result.settings, urlSource);
+    if (!failed.error.empty()) return failed;
     if (readFile) result.file = file;
     if (readFile) {
         Engine::Log::Info("settings: read " + file.string());

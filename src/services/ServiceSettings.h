@@ -7,9 +7,9 @@
 //
 // Sources, each overriding the one before: the defaults; the settings file; the environment
 // (MATCH3_SERVER_URL, MATCH3_ACCESS_TOKEN, MATCH3_NTP_SERVERS (comma-separated),
-// MATCH3_ECHO_URL). The file is the one passed to Load (from --config), else
-// $XDG_CONFIG_HOME/match3/settings.json (when that variable is an absolute path), else
-// $HOME/.config/match3/settings.json. A missing default file means the defaults; a missing
+// MATCH3_ECHO_URL, MATCH3_ALLOW_INSECURE_HTTP (1 or 0)). The file is the one passed to Load (from
+// --config), else $XDG_CONFIG_HOME/match3/settings.json (when that variable is an absolute path),
+// else $HOME/.config/match3/settings.json. A missing default file means the defaults; a missing
 // file that was named explicitly is an error.
 //
 // File format: one JSON object whose keys are the setting names; a key that is not a setting is
@@ -17,8 +17,11 @@
 //
 // Load checks every value and gives either complete settings or one error text naming the file
 // (or the environment variable), the entry and the problem: the program must then not start.
-// The access token is a secret: no error text, log line or dump ever shows it. Load warns with
-// an error-level log line when the file can be read by group or others.
+// The access token is a secret: no error text, log line or dump ever shows it. The reporting
+// server's URL must be https:// unless the server is on this machine; allowInsecureHttp allows
+// plain http:// to another host, and Load then logs one warning that the token crosses the
+// network in the clear. Load warns with an error-level log line when the file can be read by
+// group or others.
 
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,7 @@ struct ServiceSettings {
     std::optional<std::string> deviceName;      // replaces the platform's device name when set
     std::optional<std::string> deviceUniqueId;  // replaces the platform's unique id when set
     nlohmann::json deviceProfile = nlohmann::json::object();  // passed to the identifier library
+    bool allowInsecureHttp = false;  // a plain http:// serverUrl may name another host
 
     // Reads one environment variable; nothing when it is not set.
     using Environment = std::function<std::optional<std::string>(std::string_view name)>;

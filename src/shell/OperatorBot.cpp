@@ -116,8 +116,11 @@ nlohmann::json Report(double hours, const RunFigures& run, const SimulatedOperat
 }
 
 int RunSession(const ProgramOptions& options, double hours, std::ostream& out, std::ostream& err) {
+    // An explicit start wins; else the run continues the simulated time of the last one.
     const Clock::time_point start =
-        std::max(Clock::now(), ReadMark(MarkFile(options)).value_or(Clock::time_point{}));
+        options.startTime
+            ? *options.startTime
+            : std::max(Clock::now(), ReadMark(MarkFile(options)).value_or(Clock::time_point{}));
     const double step = options.step == ProgramOptions{}.step ? OperatorBot::kStep : options.step;
     ShellSession shell({.seed = options.seed,
                         .step = step,

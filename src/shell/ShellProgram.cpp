@@ -18,7 +18,7 @@ void RunUntilDone(const ProgramOptions& options) {
                         .storeFile = Engine::PrefsStore::DefaultPath(options.package,
                                                                      options.dataDir.value_or("")),
                         .assetDir = options.assetDir.value_or("assets"),
-                        .startTime = std::nullopt});
+                        .startTime = options.startTime});
     for (std::int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
         shell.runtime().Step(1);
         if (Engine::Application::quitRequested()) break;

@@ -79,7 +79,7 @@ TEST(AdSlotManagerLoader, BrokenFilesNameTheEntryAndTheProblem) {
         R"("productName": "p", "channelName": "c", "AppID": "1", "RewardedAdid": "2", )"
         R"("BannerAdid": "")";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"{", "t.json: malformed JSON"},
+        {"{", "t.json: (file): not valid JSON"},
         {"[]", "t.json: must be an object"},
         {"{}", "t.json: missing \"adSlots\""},
         {R"({"adSlots": {}})", "t.json: adSlots: must be a list"},
@@ -90,6 +90,8 @@ TEST(AdSlotManagerLoader, BrokenFilesNameTheEntryAndTheProblem) {
         {R"({"adSlots": [{"packageName": "a", "sdkConfig": "1", )" + row + "}]}",
          "t.json: adSlots[0].sdkConfig: must be an integer"},
         {R"({"adSlots": [{"packageName": "a", "sdkConfig": 99999999999, )" + row + "}]}",
+         "t.json: adSlots[0].sdkConfig: is out of range"},
+        {R"({"adSlots": [{"packageName": "a", "sdkConfig": 18446744073709551615, )" + row + "}]}",
          "t.json: adSlots[0].sdkConfig: is out of range"},
         {R"({"adSlots": [{"packageName": 5, "sdkConfig": 1, )" + row + "}]}",
          "t.json: adSlots[0].packageName: must be a string"},

@@ -29,7 +29,7 @@ TEST(SimulationConfigLoader, EmptyObjectKeepsTheDefaults) {
 
 TEST(SimulationConfigLoader, BrokenSettingsAreRefusedWithFileEntryAndProblem) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{", "s.json: malformed JSON"},
+        {"{", "s.json: (file): not valid JSON"},
         {R"({"speed": 1})", "s.json: (file): unknown key \"speed\""},
         {R"({"start": {"delaySeconds": -1}})", "s.json: start.delaySeconds: must be between 0"},
         {R"({"load": {"fillRate": 1.5}})", "s.json: load.fillRate: must be between 0 and 1"},

@@ -23,6 +23,7 @@ TEST(TalvexConfigLoader, MissingMistypedOrUnknownFlagsAreRefused) {
         {R"({"isTapTap": true, "isEditAdid": true, "isPost": true, "isVip": true, "isShowEcpm": true,
             "hasBanner": true})",
          "c.json: unknown key \"hasBanner\""},
+        {R"({"isTapTap": 1e400})", "c.json: isTapTap: a number beyond the range of a double"},
     };
     for (const auto& [json, message] : cases) {
         try {

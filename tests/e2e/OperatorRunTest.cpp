@@ -1,6 +1,7 @@
 // The operator run end to end: `match3 --headless --package com.example.match3.vip
 // --operator-bot HOURS` against the real reporting server on 127.0.0.1, and a run killed with
-// SIGKILL part-way followed by another on the same data.
+// SIGKILL part-way followed by another on the same data, and runs killed right after views are
+// counted, round after round on the same data.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -118,16 +119,28 @@ class OperatorRunTest : public ::testing::Test {
         return {{"MATCH3_SERVER_URL", "http://127.0.0.1:" + std::to_string(port_)},
                 {"MATCH3_ACCESS_TOKEN", token_},
                 {"MATCH3_ECHO_URL", "http://127.0.0.1:9/"},  // refused at once: no lookup
+                {"MATCH3_NTP_SERVERS", "time.match3-test.invalid"},
                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                 {"HOME", dir_.string()}};
     }
-    [[nodiscard]] std::unique_ptr<ChildProcess> StartBot(const std::string& hours,
-                                                         const std::string& seed) const {
-        return std::make_unique<ChildProcess>(
-            MATCH3_BIN,
-            std::vector<std::string>{"--headless", "--package", kPackage, "--operator-bot", hours,
-                                     "--data-dir", (dir_ / "data").string(), "--seed", seed},
-            AppEnvironment());
+    [[nodiscard]] std::unique_ptr<ChildProcess> StartBot(
+        const std::string& hours, const std::string& seed,
+        const std::vector<std::string>& more = {},
+        const ChildProcess::Environment& environment = {}) const {
+        std::vector<std::string> args{"--headless",
+                                      "--package",
+                                      kPackage,
+                                      "--operator-bot",
+                                      hours,
+                                      "--data-dir",
+                                      (dir_ / "data").string(),
+                                      "--seed",
+                                      seed};
+        args.insert(args.end(), more.begin(), more.end());
+        ChildProcess::Environment env = AppEnvironment();
+        for (const auto& [name, value] : environment)
+            env[name] = value;
+        return std::make_unique<ChildProcess>(MATCH3_BIN, args, env);
     }
     // Runs a bot to its end and returns its JSON line.
     [[nodiscard]] nlohmann::json RunBot(const std::string& hours, const std::string& seed,
@@ -242,6 +255,70 @@ TEST_F(OperatorRunTest, AKilledRunLosesNoCountedViewAndTheNextRunKeepsItsWaiting
         EXPECT_GE(next["refusedTooFast"].get<int>(), 1);
     } else {
         std::cout << "the killed run was past its waiting period when it stopped\n";
+    }
+}
+
+TEST_F(OperatorRunTest, KillsRightAfterViewsAreCountedKeepTheDayAndMonthCountersEqual) {
+    constexpr int kRounds = 20;
+    std::mt19937 random(11);
+    int confirmed = 0;  // views whose progress line the bot wrote before it was killed
+    for (int round = 0; round < kRounds; ++round) {
+        const int countLines = 1 + round % 3;  // kill at the first, second or third count line
+        int seen = 0;
+        auto bot = StartBot("24", std::to_string(100 + round));
+        ASSERT_TRUE(bot->ReadUntil(
+            [&](const std::string& line) {
+                return line.find("观看次数：") != std::string::npos && ++seen == countLines;
+            },
+            false, 120s))
+            << "round " << round;
+        // A pause of up to 1.5 ms, so that the kill lands anywhere in the saves of the view.
+        const auto until =
+            std::chrono::steady_clock::now() +
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        bot->Signal(SIGKILL);
+        ASSERT_TRUE(bot->WaitForSignalled(SIGKILL, 10s));
+        for (const std::string& line : bot->stderrLines())
+            if (line.rfind(kProgress, 0) == 0) ++confirmed;
+
+        // Each month's counter is the sum of its days' counters, and holds every confirmed view.
+        std::map<std::string, int> dayTotals;
+        int allDays = 0;
+        for (const auto& row : Column(Store(),
+                                      "SELECT key || '=' || value FROM prefs WHERE key GLOB "
+                                      "'PlayAdCount[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'")) {
+            const std::string day = row.substr(11, 8);
+            const int count = std::stoi(row.substr(row.find('=') + 1));
+            dayTotals[day.substr(0, 6)] += count;
+            allDays += count;
+        }
+        for (const auto& [month, total] : dayTotals)
+            EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount" + month)), total)
+                << "round " << round << ", month " << month;
+        EXPECT_GE(allDays, confirmed) << "round " << round;
+    }
+}
+
+TEST_F(OperatorRunTest, AStartTimeBeforeMidnightOfAMonthsEndCountsEachViewInItsOwnDayAndMonth) {
+    auto bot = StartBot("0.1", "21", {"--start-time", "2026-01-31 23:58:00"}, {{"TZ", "UTC"}});
+    ASSERT_EQ(bot->Wait(300s), std::optional<int>(0));
+    ASSERT_FALSE(bot->stdoutLines().empty());
+    const nlohmann::json run = nlohmann::json::parse(bot->stdoutLines().back());
+    const int before = std::stoi("0" + Pref("PlayAdCount20260131"));
+    const int after = std::stoi("0" + Pref("PlayAdCount20260201"));
+    EXPECT_GE(before, 1);  // two minutes before midnight leave room for a view
+    EXPECT_GE(after, 1);
+    EXPECT_EQ(before + after, run["rewarded"].get<int>());
+    EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount202601")), before);
+    EXPECT_EQ(std::stoi("0" + Pref("PlayAdCount202602")), after);
+    EXPECT_EQ(run["todayCount"].get<int>(), after);
+    EXPECT_EQ(run["monthCount"].get<int>(), after);
+    // The first view of the run is stamped on the given evening.
+    for (const auto& line : bot->stderrLines()) {
+        if (line.rfind(kProgress + std::string("1 at "), 0) != 0) continue;
+        EXPECT_EQ(line.substr(line.find(" at ") + 4, 14), "2026-01-31 23:") << line;
     }
 }
 

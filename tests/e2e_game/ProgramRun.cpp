@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 extern char** environ;
@@ -14,16 +15,27 @@ extern char** environ;
 namespace E2eGame {
 namespace {
 
+// The program's network peers, all on this machine: the public-address lookup and the reporting
+// server are refused at once (the discard port), the time server's name never resolves.
+const std::map<std::string, std::string> kLocalPeers = {
+    {"MATCH3_ECHO_URL", "http://127.0.0.1:9/"},
+    {"MATCH3_NTP_SERVERS", "time.match3-test.invalid"},
+    {"MATCH3_SERVER_URL", "http://127.0.0.1:9"},
+};
+
 std::vector<std::string> ChildEnvironment(const ProgramEnv& env) {
+    std::map<std::string, std::string> set = kLocalPeers;
+    for (const auto& [name, value] : env.set)
+        set[name] = value;
     std::vector<std::string> out;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        const bool dropped = env.set.contains(name) ||
+        const bool dropped = set.contains(name) ||
                              std::find(env.unset.begin(), env.unset.end(), name) != env.unset.end();
         if (!dropped) out.push_back(entry);
     }
-    for (const auto& [name, value] : env.set)
+    for (const auto& [name, value] : set)
         out.push_back(name + "=" + value);
     return out;
 }

@@ -22,7 +22,8 @@ struct ProgramEnv {
 };
 
 // Runs `args` (the program first) in `workDir` with this process's environment changed by
-// `env`; waits for it to end.
+// `env`; waits for it to end. Unless `env` sets them, MATCH3_ECHO_URL, MATCH3_NTP_SERVERS and
+// MATCH3_SERVER_URL name peers on this machine that answer at once (or names that never resolve).
 [[nodiscard]] ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramEnv& env,
                                        const std::filesystem::path& workDir);
 

@@ -102,7 +102,7 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"MalformedJson", R"({"gems": [)", "bad.json: (file): not valid JSON: "},
+    {"MalformedJson", R"({"gems": [)", "bad.json: gems[0]: not valid JSON: "},
     {"NotAnObject", R"([1, 2])", "bad.json: (file): must be an object"},
     {"UnknownKey", R"({"gems": [], "comboMesages": []})",
      "bad.json: (file): unknown key \"comboMesages\""},

@@ -135,7 +135,7 @@ TEST(Scene, NotValidJsonIsNamedAsSuch) {
         (void)SceneFile::Parse("{\"objects\": [", "broken.json");
         FAIL() << "accepted";
     } catch (const SceneDataError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("broken.json: (file): not valid JSON: ", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("broken.json: objects[0]: not valid JSON: ", 0), 0u)
             << e.what();
     }
 }

@@ -70,14 +70,47 @@ TEST_F(ReportStoreTest, DatabaseOfANewerSchemaIsRefusedAndLeftAlone) {
     Open().reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
     std::string error;
     EXPECT_FALSE(ReportStore::Open({.path = Db()}, error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
     EXPECT_NE(error.find(Db().string()), std::string::npos) << error;
+    EXPECT_EQ(QueryRows(Db(), "PRAGMA user_version").at(0).at(0), "99");
+}
+
+TEST_F(ReportStoreTest, DatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsReportsKept) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+    std::string columns;
+    for (const Reporting::AdReportField& field : Reporting::kAdReportFields)
+        columns += std::string(", ") + std::string(field.name) + " TEXT NOT NULL";
+    const std::string firstSchema =
+        "CREATE TABLE reports (id INTEGER PRIMARY KEY, receivedMs INTEGER NOT NULL, "
+        "ecpmValue REAL NOT NULL" +
+        columns +
+        ");"
+        "CREATE INDEX reports_by_device ON reports(deviceId, receivedMs);"
+        "INSERT INTO reports (receivedMs, ecpmValue, ecpm, status, deviceId, adId, userId, "
+        "channel, sonChannel, appName, appPlatform, adType, phoneBrand, phoneType, ip, startTime) "
+        "VALUES (1710500400000, 2.5, '2.50', 'success', 'dev-old', 'a', 'u', 'c', 's', 'n', "
+        "'pangle', 't', 'b', 'p', 'i', 'st');"
+        "PRAGMA user_version = 1;";
+    ASSERT_EQ(sqlite3_exec(db, firstSchema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::unique_ptr<ReportStore> store = Open();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Add(Report("new"), 1.0, {}));
+    store->Close();
     EXPECT_EQ(QueryRows(Db(), "PRAGMA user_version").at(0).at(0), "2");
+    EXPECT_EQ(QueryRows(Db(), "SELECT deviceId, ecpmValue FROM reports ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"dev-old", "2.5"}, {"dev-1", "1.0"}}));
+    EXPECT_EQ(QueryRows(Db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'reports_by_time'")
+                  .at(0)
+                  .at(0),
+              "1");
 }
 
 TEST_F(ReportStoreTest, FileThatIsNotADatabaseIsRefused) {

@@ -58,6 +58,7 @@ std::vector<BodyCase> BadBodies() {
         cases.push_back({"Number_" + name, WithMember(name, 12.34)});
         cases.push_back({"Null_" + name, WithMember(name, nullptr)});
         cases.push_back({"Object_" + name, WithMember(name, nlohmann::json::object())});
+        cases.push_back({"Nul_" + name, WithMember(name, std::string("a\0b", 3))});
     }
     return cases;
 }

@@ -47,6 +47,14 @@ TEST(ServerOptions, ValuesAreTakenAsSeparateOrJoinedArguments) {
     EXPECT_EQ(options->maxPerAddress, 20u);
 }
 
+TEST(ServerOptions, DbTakesAPostgresUriWithoutAPassword) {
+    std::string error;
+    const auto options =
+        Parse({"--db", "postgresql://reporter@/reports?host=/run/pg&port=5432"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->db, "postgresql://reporter@/reports?host=/run/pg&port=5432");
+}
+
 struct BadArgs {
     const char* name;
     std::vector<std::string_view> args;
@@ -72,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MissingValue", {"--db"}, "--db wants a value"},
         BadArgs{"EmptyValue", {"--bind="}, "--bind"},
         BadArgs{"ZeroThreads", {"--threads", "0"}, "--threads"},
+        BadArgs{"DbPasswordInUri",
+                {"--db", "postgresql://u:pw@/reports?host=/run/pg"},
+                "password file"},
+        BadArgs{"DbPasswordParameter",
+                {"--db=postgres://u@/reports?host=/run/pg&password=pw"},
+                "password file"},
         BadArgs{"ZeroConnections", {"--max-connections", "0"}, "--max-connections"},
         BadArgs{"PerAddressNotNumber", {"--max-per-address", "many"}, "--max-per-address"},
         BadArgs{"Unknown", {"--verbose"}, "unknown option --verbose"},

@@ -115,8 +115,14 @@ bool NtpResponder::SleepUnlessStopped(std::chrono::milliseconds delay) {
 void NtpResponder::Answer(const std::vector<std::uint8_t>& request, const void* peer,
                           unsigned peerLength) {
     if (script_.kind == Script::Kind::Silent) return;
+    if (script_.kind == Script::Kind::Raw) {
+        ::sendto(socket_, script_.bytes.data(), script_.bytes.size(), 0,
+                 static_cast<const sockaddr*>(peer), peerLength);
+        return;
+    }
     std::vector<std::uint8_t> reply(48, 0);
     reply[0] = 0x1C;  // leap 0, version 3, mode 4 (server)
+    reply[1] = 2;     // stratum 2: synchronised to a primary server
     if (request.size() >= 48)
         std::copy(request.begin() + 40, request.begin() + 48, reply.begin() + 24);
     PutBigEndian(reply, 40, script_.seconds);

@@ -1,8 +1,9 @@
 #pragma once
 // A scripted NTP server on 127.0.0.1 for tests: one UDP socket on an ephemeral port, served by
 // its own thread until the responder is destroyed. Each request is answered by the script:
-// a 48-byte reply with the given transmit stamp, a reply cut short, or silence; optionally
-// after a delay. Also makes entries that refuse (a closed port) for failure cases.
+// a 48-byte reply of a synchronised server (mode 4, stratum 2) with the given transmit stamp, a
+// reply cut short, given bytes, or silence; optionally after a delay. Also makes entries that
+// refuse (a closed port) for failure cases.
 
 #include <atomic>
 #include <chrono>
@@ -15,12 +16,13 @@
 class NtpResponder {
   public:
     struct Script {
-        enum class Kind { Stamp, Short, Silent };
+        enum class Kind { Stamp, Short, Silent, Raw };
         Kind kind = Kind::Stamp;
         std::uint32_t seconds = 0;   // transmit stamp, seconds field
         std::uint32_t fraction = 0;  // transmit stamp, fraction field
         std::size_t length = 48;     // bytes sent for Short
         std::chrono::milliseconds delay{0};
+        std::vector<std::uint8_t> bytes;  // the whole reply for Raw
     };
 
     static Script Stamp(std::uint32_t seconds, std::uint32_t fraction,
@@ -29,6 +31,10 @@ class NtpResponder {
     }
     static Script Short(std::size_t length) { return {Script::Kind::Short, 0, 0, length, {}}; }
     static Script Silent() { return {Script::Kind::Silent, 0, 0, 0, {}}; }
+    // Exactly `bytes`, whatever they hold.
+    static Script Raw(std::vector<std::uint8_t> bytes) {
+        return {Script::Kind::Raw, 0, 0, bytes.size(), {}, std::move(bytes)};
+    }
 
     explicit NtpResponder(Script script);
     ~NtpResponder();

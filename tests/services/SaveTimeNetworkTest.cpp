@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kFailed = "获取网络时间失败: ";
 constexpr std::uint32_t kSpring2024 = 3923553600u;  // 2024-05-01 12:00:00 UTC in era 0
+constexpr std::uint32_t kSummer2030 = 4115491200u;  // 2030-06-01 00:00:00 UTC in era 0
 constexpr std::uint32_t kHalf = 0x80000000u;
 constexpr int kTestTimeoutMs = 200;
 
@@ -213,5 +214,91 @@ TEST_F(NetworkTime, SavedTimePairOnTheNetworkClockIgnoresTheDeviceClock) {
     EXPECT_FLOAT_EQ(SaveTime::LoadNetTime(), 89.5f);
     EXPECT_LT(SaveTime::LoadTime(), -1.0e8f);  // the device clock stands in 2030
 }
+
+// A 48-byte reply: first byte (leap, version, mode), stratum, reference id, transmit stamp.
+std::vector<std::uint8_t> Packet(std::uint8_t first, std::uint8_t stratum, const char* refId,
+                                 std::uint32_t seconds, std::uint32_t fraction) {
+    std::vector<std::uint8_t> p(48, 0);
+    p[0] = first;
+    p[1] = stratum;
+    for (std::size_t i = 0; i < 4 && refId[i] != 0; ++i)
+        p[12 + i] = static_cast<std::uint8_t>(refId[i]);
+    for (std::size_t i = 0; i < 4; ++i) {
+        p[40 + i] = static_cast<std::uint8_t>(seconds >> (24 - 8 * i));
+        p[44 + i] = static_cast<std::uint8_t>(fraction >> (24 - 8 * i));
+    }
+    return p;
+}
+
+struct ReplyCase {
+    const char* name;
+    std::vector<std::uint8_t> reply;
+    const char* problem;  // empty: the reply is a time
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NtpReply : public NetworkTime, public ::testing::WithParamInterface<ReplyCase> {};
+
+// The reply under test comes from the first server; a sound second server answers 2024-05-01.
+TEST_P(NtpReply, IsATimeOnlyFromASynchronisedServerElseTheNextServerIsAsked) {
+    const ReplyCase& c = GetParam();
+    const std::string tested = Serve(NtpResponder::Raw(c.reply));
+    const std::string next = Serve(NtpResponder::Stamp(kSpring2024, 0));
+    SaveTime::Configure({tested, next}, kTestTimeoutMs);
+
+    const SaveTime::TimePoint time = SaveTime::GetNetworkTimePool();
+    EXPECT_EQ(Server(0).Requests(), 1);
+    if (std::string(c.problem).empty()) {
+        EXPECT_EQ(time, Utc(2030, 6, 1, 0, 0, 0, 500));
+        EXPECT_EQ(Server(1).Requests(), 0);
+        return;
+    }
+    EXPECT_EQ(time, Utc(2024, 5, 1, 12));
+    EXPECT_EQ(Server(1).Requests(), 1);
+    const std::vector<std::string> lines = log_.Texts();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(kFailed) + tested + ": reply: " + c.problem);
+    EXPECT_EQ(lines[1], "获取网络时间：2024/5/1 20:00:00");
+}
+
+// The raced list passes over the same replies; the sound server answers 50 ms late, so a reply
+// that is a time wins and one that is none leaves the time to it.
+TEST_P(NtpReply, RacedListTakesNoTimeFromAReplyThatIsNone) {
+    const ReplyCase& c = GetParam();
+    const std::string tested = Serve(NtpResponder::Raw(c.reply));
+    const std::string next = Serve(NtpResponder::Stamp(kSpring2024, 0, 50ms));
+    SaveTime::Configure({tested, next}, kTestTimeoutMs);
+    EXPECT_EQ(SaveTime::GetNetworkTimeAsyncPool().get(),
+              std::string(c.problem).empty() ? Utc(2030, 6, 1, 0, 0, 0, 500) : Utc(2024, 5, 1, 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkTime, NtpReply,
+    ::testing::Values(
+        ReplyCase{"AllZero", std::vector<std::uint8_t>(48, 0), "mode 0, not a server's reply"},
+        ReplyCase{"KissOfDeathRate", Packet(0xDC, 0, "RATE", 0, 0),
+                  "stratum 0: kiss-o'-death \"RATE\""},
+        ReplyCase{"KissOfDeathWithAStamp", Packet(0x1C, 0, "DENY", kSummer2030, kHalf),
+                  "stratum 0: kiss-o'-death \"DENY\""},
+        ReplyCase{"UnprintableKissCode", Packet(0x1C, 0, "\x01\x02", kSummer2030, kHalf),
+                  "stratum 0: kiss-o'-death 0x01020000"},
+        ReplyCase{"ClientMode", Packet(0x1B, 2, "", kSummer2030, kHalf),
+                  "mode 3, not a server's reply"},
+        ReplyCase{"BroadcastMode", Packet(0x1D, 2, "", kSummer2030, kHalf),
+                  "mode 5, not a server's reply"},
+        ReplyCase{"LeapIndicatorThree", Packet(0xDC, 2, "", kSummer2030, kHalf),
+                  "leap indicator 3: the server's clock is not synchronised"},
+        ReplyCase{"StratumSixteen", Packet(0x1C, 16, "", kSummer2030, kHalf),
+                  "stratum 16: not synchronised"},
+        ReplyCase{"Stratum255", Packet(0x1C, 255, "", kSummer2030, kHalf),
+                  "stratum 255: not synchronised"},
+        ReplyCase{"TransmitZero", Packet(0x1C, 2, "", 0, 0), "transmit time is zero"},
+        ReplyCase{"Short", std::vector<std::uint8_t>(47, 0x1C), "only 47 bytes, 48 expected"},
+        ReplyCase{"LeapSecondAheadIsATime", Packet(0x5C, 1, "GPS", kSummer2030, kHalf), ""},
+        ReplyCase{"StratumFifteenIsATime", Packet(0x24, 15, "", kSummer2030, kHalf), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

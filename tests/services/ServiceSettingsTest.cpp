@@ -166,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PlainHttpOffThisMachine", R"({"serverUrl": "http://reports.example:8080"})",
                 "serverUrl",
                 "must use https:// for a server that is not on this machine (the access token "
-                "would be sent in the clear)"},
+                "would be sent in the clear; allowInsecureHttp or MATCH3_ALLOW_INSECURE_HTTP=1 "
+                "allows it)"},
+        BadCase{"AllowInsecureHttpNotAFlag", R"({"allowInsecureHttp": "yes"})", "allowInsecureHttp",
+                "expected true or false"},
         BadCase{"UrlSpace", R"({"echoUrl": "http://a/b c"})", "echoUrl",
                 "holds a space, a control or a non-ASCII character"},
         BadCase{"UrlPort", R"({"echoUrl": "http://a:70000/ip"})", "echoUrl",
@@ -201,9 +204,10 @@ TEST_F(Settings, BrokenJsonIsRefusedByPlaceWithoutQuotingTheText) {
         Write("{\n  \"accessToken\": \"Zx9-secret-token\",\n  \"serverUrl\": ,\n}");
     auto loaded = ServiceSettings::Load(file, From({}));
     ASSERT_FALSE(loaded.Ok());
-    EXPECT_EQ(
-        loaded.error.rfind("settings file " + file.string() + ": not valid JSON near line 3", 0),
-        0u)
+    EXPECT_EQ(loaded.error.rfind("settings file " + file.string() +
+                                     ": entry \"serverUrl\": not valid JSON near line 3",
+                                 0),
+              0u)
         << loaded.error;
     EXPECT_EQ(loaded.error.find("Zx9-secret-token"), std::string::npos);
 }
@@ -265,7 +269,7 @@ TEST_F(Settings, DescribeListsEverySettingOnceWithItsVariable) {
     std::string text = ServiceSettings::Describe();
     for (const char* name :
          {"serverUrl (", "accessToken (", "ntpServers (", "echoUrl (", "deviceModel (",
-          "deviceName (", "deviceUniqueId (", "deviceProfile ("}) {
+          "deviceName (", "deviceUniqueId (", "deviceProfile (", "allowInsecureHttp ("}) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
     }
     EXPECT_NE(text.find("$MATCH3_NTP_SERVERS"), std::string::npos);
@@ -279,4 +283,62 @@ TEST_F(Settings, PlainHttpIsAcceptedForAReportingServerOnThisMachine) {
         auto loaded = LoadText(std::string(R"({"serverUrl": ")") + url + R"("})");
         EXPECT_TRUE(loaded.Ok()) << url << ": " << loaded.error;
     }
+}
+
+TEST_F(Settings, PlainHttpToAnotherHostIsAllowedOnlyExplicitlyAndThenWarnedOfOnce) {
+    const std::string url = R"({"serverUrl": "http://10.0.0.2:8080")";
+    struct Case {
+        std::string file;
+        Environment env;
+        bool ok;
+    };
+    const Case cases[] = {
+        {url + "}", {}, false},
+        {url + R"(, "allowInsecureHttp": false})", {}, false},
+        {url + R"(, "allowInsecureHttp": true})", {}, true},
+        {url + "}", {{"MATCH3_ALLOW_INSECURE_HTTP", "1"}}, true},
+        {url + "}", {{"MATCH3_ALLOW_INSECURE_HTTP", "true"}}, true},
+        {url + R"(, "allowInsecureHttp": true})", {{"MATCH3_ALLOW_INSECURE_HTTP", "0"}}, false},
+        {"{}",
+         {{"MATCH3_SERVER_URL", "http://reports.lan"}, {"MATCH3_ALLOW_INSECURE_HTTP", "1"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        log_.Clear();
+        auto loaded = LoadText(c.file, c.env);
+        EXPECT_EQ(loaded.Ok(), c.ok) << c.file << ": " << loaded.error;
+        int warnings = 0;
+        for (const std::string& line : log_.Texts())
+            warnings += line.find("crosses the network in the clear") != std::string::npos;
+        EXPECT_EQ(warnings, c.ok ? 1 : 0) << c.file;
+        if (!c.ok) {
+            EXPECT_NE(loaded.error.find("must use https://"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Settings, AllowingPlainHttpWarnsOfNothingWhenTheServerIsHereOrSpeaksTls) {
+    for (const char* url : {"http://127.0.0.1:8080", "https://reports.example"}) {
+        log_.Clear();
+        auto loaded =
+            LoadText(std::string(R"({"allowInsecureHttp": true, "serverUrl": ")") + url + R"("})");
+        ASSERT_TRUE(loaded.Ok()) << loaded.error;
+        EXPECT_TRUE(loaded.settings->allowInsecureHttp);
+        EXPECT_FALSE(log_.HasFragment("in the clear")) << url;
+    }
+}
+
+TEST_F(Settings, PlainHttpFromTheEnvironmentIsRefusedNamingTheVariable) {
+    auto loaded = LoadText("{}", {{"MATCH3_SERVER_URL", "http://reports.lan"}});
+    ASSERT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.error.rfind("environment variable MATCH3_SERVER_URL (serverUrl): must use "
+                                 "https://",
+                                 0),
+              0u)
+        << loaded.error;
+    loaded = LoadText("{}", {{"MATCH3_ALLOW_INSECURE_HTTP", "yes"}});
+    ASSERT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.error,
+              "environment variable MATCH3_ALLOW_INSECURE_HTTP (allowInsecureHttp): expected true "
+              "or false");
 }

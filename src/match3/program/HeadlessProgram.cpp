@@ -56,7 +56,7 @@ int HeadlessProgram::RunFrames(const ProgramOptions& options) {
                              .package = options.package,
                              .storeFile = StoreFile(options),
                              .assetDir = AssetDir(options),
-                             .startTime = std::nullopt});
+                             .startTime = options.startTime});
     for (std::int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
         session.runtime().Step(1);
         if (Engine::Application::quitRequested()) break;

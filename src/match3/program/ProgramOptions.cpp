@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/time/DeviceClock.h"
+
 namespace {
 
 template <class T>
@@ -22,6 +24,30 @@ template <class T>
 T AtLeast(const std::string& flag, T value, T min) {
     if (value < min) throw OptionsError(flag + ": must be at least " + std::to_string(min));
     return value;
+}
+
+// "YYYY-MM-DD HH:MM:SS", local time of the process's time zone, as an instant. Refuses other
+// shapes, dates that do not exist (February 30) and local times that do not (skipped by a change
+// to summer time).
+std::chrono::system_clock::time_point ParseStartTime(const std::string& flag,
+                                                     const std::string& text) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd";
+    bool fits = text.size() == shape.size();
+    for (std::size_t i = 0; fits && i < shape.size(); ++i)
+        fits = shape[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == shape[i];
+    if (!fits) throw OptionsError(flag + ": '" + text + "' is not \"YYYY-MM-DD HH:MM:SS\"");
+    auto field = [&](std::size_t at, std::size_t length) {
+        return std::stoi(text.substr(at, length));
+    };
+    const Engine::LocalDateTime local{field(0, 4),  field(5, 2),  field(8, 2),
+                                      field(11, 2), field(14, 2), field(17, 2)};
+    if (local.year < 1970) throw OptionsError(flag + ": the year must be 1970 or later");
+    const auto instant = Engine::DeviceClock::FromLocal(local);
+    const Engine::LocalDateTime back = Engine::DeviceClock::ToLocal(instant);
+    if (back.year != local.year || back.month != local.month || back.day != local.day ||
+        back.hour != local.hour || back.minute != local.minute || back.second != local.second)
+        throw OptionsError(flag + ": '" + text + "' is not a local time that exists");
+    return instant;
 }
 
 using Setter = std::function<void(ProgramOptions&, const std::string& flag, const std::string&)>;
@@ -105,6 +131,8 @@ const std::map<std::string, Setter>& ValueFlags() {
              if (v.empty()) throw OptionsError(f + ": the folder cannot be empty");
              o.assetDir = v;
          }},
+        {"--start-time", [](ProgramOptions& o, const std::string& f,
+                            const std::string& v) { o.startTime = ParseStartTime(f, v); }},
     };
     return flags;
 }
@@ -130,6 +158,12 @@ ProgramOptions ProgramOptions::Parse(const std::vector<std::string>& args) {
             throw OptionsError("unknown argument '" + arg + "' (see --help)");
         }
     }
+    if (options.startTime && !options.headless)
+        throw OptionsError("--start-time: only for --headless runs (a window keeps the real time)");
+    if (options.startTime && options.autoplay)
+        throw OptionsError(
+            "--start-time: not with --autoplay (each of the bot's games starts its "
+            "device clock at one fixed instant, so a seed always plays the same)");
     options.arguments = args;
     if (!options.help) CheckSimulatorFlags(options, args);
     return options;
@@ -146,6 +180,10 @@ std::string ProgramOptions::Usage() {
            "                    empty and stays in memory)\n"
            "  --frames N        stop after N frames (with --autoplay: of each game)\n"
            "  --step SECONDS    headless frame step (default 0.0166667)\n"
+           "  --start-time \"YYYY-MM-DD HH:MM:SS\"\n"
+           "                    with --headless: the device clock starts at this local time\n"
+           "                    (default: the real now; an --operator-bot run without it\n"
+           "                    continues where the last one on the data folder stopped)\n"
            "  --assets DIR      asset folder (default: the built-in one)\n"
            "The balance simulator (with --headless --autoplay N):\n"
            "  --jobs N          play the games on N worker processes (default 1; 0: one per\n"

@@ -9,6 +9,8 @@
 //                         with --autoplay and no --data-dir the store starts empty in memory)
 //   --frames N            stop after N frames
 //   --step SECONDS        the headless frame step (default 1/60)
+//   --start-time "YYYY-MM-DD HH:MM:SS"
+//                         with --headless: the device clock's local start (default: real now)
 //   --assets DIR          the asset folder (default: the source tree's assets)
 //   --jobs N              with --autoplay: play the games on N worker processes (0: one per core)
 //   --bot STYLE           with --autoplay: hints (default), random, greedy or idle
@@ -20,6 +22,7 @@
 //   --replay FILE         with --headless: play a replay and print its games' lines
 //   --help                print this and exit
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -46,6 +49,7 @@ struct ProgramOptions {
     std::optional<std::int64_t> frames;
     double step = 1.0 / 60.0;
     std::optional<std::filesystem::path> assetDir;
+    std::optional<std::chrono::system_clock::time_point> startTime;  // headless device clock
     bool help = false;
     // The simulator (with --headless --autoplay).
     int jobs = 1;  // 0: one per core

@@ -7,6 +7,7 @@
 
 #include "src/match3/scenes/SceneComponents.h"
 #include "src/match3/scenes/SceneDataError.h"
+#include "src/utilities/JsonReader.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ class Parser {
     SceneFile Run(const std::string& text) {
         json root;
         try {
-            root = json::parse(text);
-        } catch (const json::parse_error& e) {
-            Fail("(file)", std::string("not valid JSON: ") + e.what());
+            root = Utilities::ParseJson(text);
+        } catch (const Utilities::JsonParseFault& fault) {
+            Fail(fault.entry(), fault.Described());
         }
         if (!root.is_object()) Fail("(file)", "the top level must be an object");
         for (const auto& [key, value] : root.items())

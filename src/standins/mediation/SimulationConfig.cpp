@@ -15,6 +15,7 @@ namespace {
 // Checked reads; every failure names the file and the entry.
 class Reader : public Utilities::JsonReader<SimulationConfigError> {
   public:
+    using JsonReader::Int;
     using JsonReader::JsonReader;
 
     [[nodiscard]] double Number(const json& v, const std::string& entry) const {
@@ -32,15 +33,10 @@ class Reader : public Utilities::JsonReader<SimulationConfigError> {
         return p;
     }
     [[nodiscard]] int Int(const json& v, const std::string& entry, int min, int max) const {
-        if (!v.is_number_integer()) Fail(entry, "must be an integer");
-        auto i = v.get<std::int64_t>();
+        const std::int32_t i = Int(v, entry);
         if (i < min || i > max)
             Fail(entry, "must be between " + std::to_string(min) + " and " + std::to_string(max));
-        return static_cast<int>(i);
-    }
-    [[nodiscard]] bool Bool(const json& v, const std::string& entry) const {
-        if (!v.is_boolean()) Fail(entry, "must be true or false");
-        return v.get<bool>();
+        return i;
     }
     // [min, max] with min <= max; `seconds`: both are times.
     [[nodiscard]] Range Span(const json& v, const std::string& entry, bool seconds) const {
@@ -195,12 +191,7 @@ SimulationConfig SimulationConfig::LoadFromFile(const std::filesystem::path& pat
 
 SimulationConfig SimulationConfig::FromJson(std::string_view text, const std::string& source) {
     Reader r(source);
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SimulationConfigError(source + ": malformed JSON: " + e.what());
-    }
+    const json doc = r.Parse(text);
     r.OnlyKeys(doc, "(file)",
                {"start", "load", "bidders", "networks", "video", "reward", "playAgain",
                 "skipThenClose", "download"});

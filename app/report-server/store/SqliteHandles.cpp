@@ -1,4 +1,4 @@
-#include "app/report-server/SqliteHandles.h"
+#include "app/report-server/store/SqliteHandles.h"
 
 namespace Reporting {
 
@@ -44,6 +44,48 @@ std::optional<std::string> QueryTextSqlite(sqlite3* db, const char* sql, std::st
     }
     const unsigned char* text = sqlite3_column_text(statement.get(), 0);
     return std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+}
+
+SqliteRun::~SqliteRun() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+SqliteRun& SqliteRun::Bind(int index, std::int64_t value) noexcept {
+    bound_ = bound_ && sqlite3_bind_int64(statement_, index, value) == SQLITE_OK;
+    return *this;
+}
+
+SqliteRun& SqliteRun::Bind(int index, double value) noexcept {
+    bound_ = bound_ && sqlite3_bind_double(statement_, index, value) == SQLITE_OK;
+    return *this;
+}
+
+SqliteRun& SqliteRun::Bind(int index, std::string_view text) noexcept {
+    // An empty view may have no data at all, which SQLite would store as NULL.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    bound_ = bound_ && sqlite3_bind_text(statement_, index, data, static_cast<int>(text.size()),
+                                         SQLITE_STATIC) == SQLITE_OK;
+    return *this;
+}
+
+int SqliteRun::Step() noexcept {
+    return bound_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
+}
+
+std::int64_t SqliteRun::Int(int column) const noexcept {
+    return sqlite3_column_int64(statement_, column);
+}
+
+double SqliteRun::Real(int column) const noexcept {
+    return sqlite3_column_double(statement_, column);
+}
+
+std::string SqliteRun::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
 }  // namespace Reporting

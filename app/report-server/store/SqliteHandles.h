@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Reporting {
 
@@ -30,5 +32,31 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 // The first column of the first row of a query without parameters, as text.
 [[nodiscard]] std::optional<std::string> QueryTextSqlite(sqlite3* db, const char* sql,
                                                          std::string& error);
+
+// One run of a prepared statement: binds, steps and reads columns, and leaves the statement
+// reset with its bindings cleared when it goes out of scope. A failed bind makes every later
+// Step fail, so a caller checks only the steps.
+class SqliteRun {
+  public:
+    explicit SqliteRun(sqlite3_stmt* statement) noexcept : statement_(statement) {}
+    ~SqliteRun();
+    SqliteRun(const SqliteRun&) = delete;
+    SqliteRun& operator=(const SqliteRun&) = delete;
+
+    SqliteRun& Bind(int index, std::int64_t value) noexcept;
+    SqliteRun& Bind(int index, double value) noexcept;
+    // The text is not copied: it must outlive the run.
+    SqliteRun& Bind(int index, std::string_view text) noexcept;
+
+    // SQLITE_ROW, SQLITE_DONE, or an error code (also after a failed bind).
+    [[nodiscard]] int Step() noexcept;
+    [[nodiscard]] std::int64_t Int(int column) const noexcept;
+    [[nodiscard]] double Real(int column) const noexcept;
+    [[nodiscard]] std::string Text(int column) const;
+
+  private:
+    sqlite3_stmt* statement_;
+    bool bound_ = true;
+};
 
 }  // namespace Reporting
