@@ -162,7 +162,8 @@ template <class T>
 class ComponentCast {
   public:
     static std::shared_ptr<T> Of(const std::shared_ptr<Behaviour>& c) {
-        const std::type_info& type = typeid(*c);
+        const Behaviour& behaviour = *c;
+        const std::type_info& type = typeid(behaviour);
         if (type == typeid(T)) return std::static_pointer_cast<T>(c);
         for (std::size_t i = 0; i < count_; ++i)
             if (notT_[i] == &type) return nullptr;

@@ -332,7 +332,8 @@ void Player::EnableChanged(Behaviour& c) {
 void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
     double due = delay > 0 ? Time::timeAsDouble() + delay : kEndOfFrame;
-    if (due == kEndOfFrame && typeid(*obj) != typeid(GameObject)) {
+    const Object& target = *obj;
+    if (due == kEndOfFrame && typeid(target) != typeid(GameObject)) {
         if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
     }
     for (auto& p : destroyQueue_) {
@@ -364,7 +365,8 @@ void Player::RunDueDestroys() {
 void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
     if (!obj || !obj->IsAlive()) return;
     // A scene object (a final class) is told by its type alone.
-    if (typeid(*obj) == typeid(GameObject)) {
+    const Object& target = *obj;
+    if (typeid(target) == typeid(GameObject)) {
         DestroyObjectNow(static_cast<GameObject&>(*obj));
     } else if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
         DestroyObjectNow(*go);
