@@ -14,7 +14,9 @@
 #include "src/simulator/ReplayProgram.h"
 #include "src/simulator/Simulator.h"
 #ifdef MATCH3_HAVE_SDL
-#include "app/match3/windowed/WindowedProgram.h"
+#include <algorithm>
+
+#include "app/match3/WindowModule.h"
 #else
 namespace Engine {
 struct SdlOptions {};  // no window flags in a build without the window
@@ -23,11 +25,37 @@ struct SdlOptions {};  // no window flags in a build without the window
 
 namespace {
 
-// The runtime the program runs on: the window unless --headless (or built without SDL).
-int RunOnRuntime(const ProgramOptions& options, const Engine::SdlOptions& window) {
 #ifdef MATCH3_HAVE_SDL
-    if (!options.headless) return WindowedProgram::Run(options, window, std::cout, std::cerr);
+using WindowFunctions = WindowModule::Functions;
+
+// True for a headless run whose flags are all the program's own: it needs nothing of the
+// window, whose module is then not loaded.
+bool PlainHeadless(const std::vector<std::string>& args) {
+    auto has = [&](const char* flag) {
+        return std::find(args.begin(), args.end(), flag) != args.end();
+    };
+    if (!has("--headless") || has("--help")) return false;
+    try {
+        (void)ProgramOptions::Parse(args);
+        return true;
+    } catch (const OptionsError&) {
+        return false;  // perhaps a window flag: the module's checks give the message
+    }
+}
 #else
+struct WindowFunctions {};
+#endif
+
+// The runtime the program runs on: the window unless --headless (or built without SDL).
+int RunOnRuntime(const ProgramOptions& options, const WindowFunctions* functions,
+                 const Engine::SdlOptions& window) {
+#ifdef MATCH3_HAVE_SDL
+    if (!options.headless) {
+        if (!functions) return 1;  // the loader said why
+        return functions->run(options, window, std::cout, std::cerr);
+    }
+#else
+    (void)functions;
     (void)window;
     if (!options.headless) std::cerr << "match3: built without the window; running headless\n";
 #endif
@@ -40,15 +68,17 @@ int main(int argc, char** argv) {
     ProgramOptions options;
     Engine::SdlOptions window;
     std::optional<double> operatorBotHours;  // the ad shell's operator run
+    const WindowFunctions* functions = nullptr;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         operatorBotHours = OperatorBot::TakeOption(args);
 #ifdef MATCH3_HAVE_SDL
-        WindowedProgram::TakeOptions(args, window);
+        if (!PlainHeadless(args)) functions = WindowModule::Load(std::cerr);
+        if (functions) functions->takeOptions(args, window);
 #endif
         options = ProgramOptions::Parse(args);
 #ifdef MATCH3_HAVE_SDL
-        if (options.headless) WindowedProgram::CheckHeadless(window);
+        if (options.headless && functions) functions->checkHeadless(window);
 #endif
     } catch (const OptionsError& e) {
         std::cerr << "match3: " << e.what() << '\n';
@@ -62,7 +92,7 @@ int main(int argc, char** argv) {
                   << "  --operator-bot HOURS  with --headless: the ad shell for HOURS of virtual\n"
                      "                    time with a simulated operator; one JSON summary line\n";
 #ifdef MATCH3_HAVE_SDL
-        std::cout << WindowedProgram::Usage();
+        if (functions) std::cout << functions->usage();
 #endif
         return 0;
     }
@@ -78,5 +108,5 @@ int main(int argc, char** argv) {
     if (options.headless && options.autoplay) return Simulator::Run(options, std::cout, std::cerr);
     // Headless runs other than the autoplay bot run the whole application with its ad shell.
     if (options.headless && !options.autoplay) return ShellProgram::RunFrames(options, std::cerr);
-    return RunOnRuntime(options, window);
+    return RunOnRuntime(options, functions, window);
 }

@@ -96,6 +96,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    Wake();
     controller_ = std::move(controller);
     EnterState(controller_ ? controller_->FindState(controller_->defaultState) : nullptr);
 }
@@ -104,6 +105,7 @@ void Animator::SetTrigger(std::string_view name) {
     if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
         triggers_.emplace_back(name);
     transitionsDirty_ = true;
+    Wake();
 }
 
 void Animator::ResetTrigger(std::string_view name) {
@@ -119,6 +121,7 @@ void Animator::SetBool(std::string_view name, bool value) {
         it->second = value;
     }
     transitionsDirty_ = true;
+    Wake();
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -152,6 +155,10 @@ bool Animator::ApplyTransitions() {
 }
 
 void Animator::Advance(float seconds) {
+    if (resting_) {
+        stateTime_ += RestedTime();
+        restingSince_ = Time::timeAsDouble();
+    }
     // A bounded number of transitions per advance, so a cycle in the data cannot hang a frame.
     if (transitionsDirty_) {
         bool fired = true;
@@ -173,6 +180,43 @@ void Animator::Advance(float seconds) {
 
 void Animator::Update() {
     Advance(Time::deltaTime());
+    if (!CanRest()) return;
+    resting_ = true;
+    restingSince_ = Time::timeAsDouble();
+    PauseUpdates();
+}
+
+void Animator::OnEnable() {
+    ResumeUpdates();
+}
+
+void Animator::OnDisable() {
+    // A disabled animator does not advance: its rest ends here, and OnEnable brings it back.
+    if (!resting_) return;
+    stateTime_ += RestedTime();
+    resting_ = false;
+}
+
+bool Animator::CanRest() const noexcept {
+    if (transitionsDirty_) return false;
+    return !state_ || !state_->clip || state_->clip->loop || state_->next.empty();
+}
+
+void Animator::Wake() {
+    if (resting_) {
+        stateTime_ += RestedTime();
+        resting_ = false;
+    }
+    ResumeUpdates();
+}
+
+float Animator::RestedTime() const noexcept {
+    if (!resting_ || !state_) return 0;
+    return static_cast<float>(Time::timeAsDouble() - restingSince_) * std::abs(state_->speed);
+}
+
+float Animator::stateTime() const noexcept {
+    return stateTime_ + RestedTime();
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -183,7 +227,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     if (state_->clip) {
         info.length = state_->clip->length;
         info.loop = state_->clip->loop;
-        info.normalizedTime = info.length > 0 ? stateTime_ / info.length : 1.0f;
+        info.normalizedTime = info.length > 0 ? stateTime() / info.length : 1.0f;
     }
     return info;
 }

@@ -9,6 +9,9 @@
 // The animator advances by the frame's game-time step in its per-frame step while enabled;
 // `Advance(0)` applies pending transitions at once (used to read the new state's length right
 // after setting a trigger) and works even while the animator is disabled.
+// A state that only a trigger or a bool can end (a looping clip, a clip without `next`, no clip)
+// rests once nothing is pending: the animator leaves the per-frame pass and its time in the state
+// is read from the game clock, until a trigger, a bool, a new controller or a disable wakes it.
 
 #include <array>
 #include <map>
@@ -110,15 +113,23 @@ class Animator : public Behaviour {
     // The clips playing on `layer`: the current state's clip, if any.
     [[nodiscard]] std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
     // Seconds spent in the current state.
-    [[nodiscard]] float stateTime() const noexcept { return stateTime_; }
+    [[nodiscard]] float stateTime() const noexcept;
     [[nodiscard]] const std::string& currentStateName() const noexcept;
 
   protected:
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     void EnterState(const AnimatorStateDef* state);
     bool ApplyTransitions();
+    // True when only a trigger or a bool can change the state from here.
+    [[nodiscard]] bool CanRest() const noexcept;
+    // Ends a rest: the time rested goes into stateTime_, and the per-frame step runs again.
+    void Wake();
+    // The game time spent resting so far, scaled by the state's speed.
+    [[nodiscard]] float RestedTime() const noexcept;
 
     std::shared_ptr<const AnimatorController> controller_;
     const AnimatorStateDef* state_ = nullptr;
@@ -127,6 +138,8 @@ class Animator : public Behaviour {
     // Set when a trigger, a bool or the state changed: only then can a transition fire.
     bool transitionsDirty_ = true;
     std::map<std::string, bool, std::less<>> bools_;
+    bool resting_ = false;
+    double restingSince_ = 0;  // game time
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/app/MainThreadDispatcher.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,18 +20,25 @@ std::vector<std::function<void()>>& Queue() {
     return q;
 }
 
+// Set under the lock with every post, cleared when the queue is taken: a frame with nothing
+// posted takes no lock.
+std::atomic<bool> posted{false};
+
 }  // namespace
 
 void MainThreadDispatcher::Post(std::function<void()> step) {
     std::lock_guard lock(Mutex());
     Queue().push_back(std::move(step));
+    posted.store(true, std::memory_order_release);
 }
 
 void MainThreadDispatcher::RunPending() {
+    if (!posted.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> steps;
     {
         std::lock_guard lock(Mutex());
         steps.swap(Queue());
+        posted.store(false, std::memory_order_relaxed);
     }
     for (auto& step : steps) {
         try {

@@ -14,9 +14,10 @@ class SilentDevice final : public AudioDevice {
     void Changed(AudioSource&) override {}
 };
 
+// Never destroyed: a source still playing when a static runtime goes at exit stops on it.
 std::shared_ptr<AudioDevice>& DeviceSlot() {
-    static std::shared_ptr<AudioDevice> device = std::make_shared<SilentDevice>();
-    return device;
+    static auto* device = new std::shared_ptr<AudioDevice>(std::make_shared<SilentDevice>());
+    return *device;
 }
 
 }  // namespace

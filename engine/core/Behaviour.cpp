@@ -48,6 +48,17 @@ void Behaviour::StopTask(const TaskHandle& handle) noexcept {
     if (handle.state()) handle.state()->Stop();
 }
 
+void Behaviour::PauseUpdates() noexcept {
+    updatesPaused_ = true;
+    if (Player::Exists()) Player::Current().UpdatesPaused();
+}
+
+void Behaviour::ResumeUpdates() {
+    if (!updatesPaused_) return;
+    updatesPaused_ = false;
+    if (!inUpdatables_ && IsAlive() && Player::Exists()) Player::Current().ResumeUpdates(*this);
+}
+
 void Behaviour::StopAllTasks() noexcept {
     auto tasks = std::move(tasks_);
     tasks_.clear();

@@ -19,6 +19,7 @@
 // no more OnEnable, Start or Update calls. An exception leaving a notification is logged as an
 // error line; the frame goes on.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,14 @@ class Behaviour : public Object {
     // background (Application::isPaused), false when it came back (Player::SyncApplicationPause).
     virtual void OnApplicationPause(bool /*pause*/) {}
 
+    // Leaves this behaviour out of the per-frame pass from the next frame on, for a behaviour
+    // whose per-frame step has nothing to do until something else calls it; the rest of its
+    // lifecycle is unchanged.
+    void PauseUpdates() noexcept;
+    // Brings it back at its place in creation order. When this frame's pass has not reached
+    // that place yet, its per-frame step runs in this frame, as if it had never left.
+    void ResumeUpdates();
+
   private:
     friend class Player;
     friend class GameObject;
@@ -81,6 +90,10 @@ class Behaviour : public Object {
     bool pendingDestroy_ = false;
     bool inStartQueue_ = false;
     bool updateIsEmpty_ = false;
+    bool updatesPaused_ = false;
+    bool inUpdatables_ = false;  // in the runtime's per-frame list
+    std::uint64_t creationOrder_ = 0;
+    std::uint64_t startOrder_ = 0;  // when first queued to start; 0: never
 };
 
 }  // namespace Engine

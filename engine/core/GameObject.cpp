@@ -7,7 +7,10 @@
 
 namespace Engine {
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // A child's world transform may have been computed through this object.
+    ++transformEpoch_;
+}
 
 Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
     auto obj = std::make_shared<GameObject>();
@@ -55,6 +58,7 @@ std::vector<Ref<GameObject>> GameObject::children() const {
 
 void GameObject::SetParent(Ref<GameObject> newParent) {
     Vector3 world = position();
+    ++transformEpoch_;
     auto self = std::static_pointer_cast<GameObject>(shared_from_this());
     bool wasActive = activeInHierarchy();
     if (auto old = parent_.lock()) {
@@ -66,10 +70,12 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
     }
     if (newParent) {
         parent_ = newParent.shared();
+        parentPtr_ = newParent.get();
         newParent->children_.push_back(self);
         scene_ = newParent->scene_;
     } else {
         parent_.reset();
+        parentPtr_ = nullptr;
         if (scene_) scene_->roots().push_back(self);
     }
     SetPosition(world);
@@ -103,33 +109,46 @@ Ref<GameObject> GameObject::Find(std::string_view path) const {
     return Ref<GameObject>(found);
 }
 
-Vector3 GameObject::position() const noexcept {
-    auto p = parent_.lock();
-    if (!p) return localPosition_;
-    Vector3 base = p->position();
-    Vector3 s = p->lossyScale();
-    return {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
-            base.z + localPosition_.z * s.z};
+void GameObject::UpdateWorldCache() const noexcept {
+    if (cacheEpoch_ == transformEpoch_) return;
+    const GameObject* p = LiveParent();
+    if (!p) {
+        worldPosition_ = localPosition_;
+        worldScale_ = localScale_;
+    } else {
+        p->UpdateWorldCache();
+        const Vector3 base = p->worldPosition_;
+        const Vector3 s = p->worldScale_;
+        worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
+                          base.z + localPosition_.z * s.z};
+        worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+    }
+    cacheEpoch_ = transformEpoch_;
 }
 
 void GameObject::SetPosition(Vector3 world) noexcept {
-    auto p = parent_.lock();
+    const GameObject* p = LiveParent();
     if (!p) {
         localPosition_ = world;
+        LocalTransformChanged();
         return;
     }
-    Vector3 base = p->position();
-    Vector3 s = p->lossyScale();
+    p->UpdateWorldCache();
+    const Vector3 base = p->worldPosition_;
+    const Vector3 s = p->worldScale_;
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     localPosition_ = {div(world.x - base.x, s.x), div(world.y - base.y, s.y),
                       div(world.z - base.z, s.z)};
-}
-
-Vector3 GameObject::lossyScale() const noexcept {
-    auto p = parent_.lock();
-    if (!p) return localScale_;
-    Vector3 s = p->lossyScale();
-    return {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+    if (!children_.empty()) {
+        ++transformEpoch_;
+        return;
+    }
+    // Known at once, by the same arithmetic as UpdateWorldCache (not `world` itself: the
+    // division and the product need not give it back exactly).
+    worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
+                      base.z + localPosition_.z * s.z};
+    worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+    cacheEpoch_ = transformEpoch_;
 }
 
 std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
@@ -146,6 +165,7 @@ std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
 void GameObject::AttachComponent(std::shared_ptr<Behaviour> component) {
     component->owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
     component->SetName(name());
+    if (components_.empty()) components_.reserve(4);  // most objects carry a few behaviours
     components_.push_back(component);
     Player::Current().OnComponentAdded(component);
 }

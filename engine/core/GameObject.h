@@ -5,10 +5,15 @@
 // Active: an object is active in the hierarchy when it and all its parents are active.
 // Transform: a local position and scale relative to the parent; `position()` is the world
 // position (the parent's world position plus the local one scaled by the parent's scale).
+// World positions and scales are kept once computed: moving an object without children forgets
+// only its own; moving one with children, a new parent or an object freed forgets all of them.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -50,13 +55,25 @@ class GameObject final : public Object {
     // absent. Inactive children are found too.
     [[nodiscard]] Ref<GameObject> Find(std::string_view path) const;
 
-    [[nodiscard]] Vector3 position() const noexcept;
+    [[nodiscard]] Vector3 position() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        return worldPosition_;
+    }
     void SetPosition(Vector3 world) noexcept;
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
-    void SetLocalPosition(Vector3 local) noexcept { localPosition_ = local; }
+    void SetLocalPosition(Vector3 local) noexcept {
+        localPosition_ = local;
+        LocalTransformChanged();
+    }
     [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
-    void SetLocalScale(Vector3 scale) noexcept { localScale_ = scale; }
-    [[nodiscard]] Vector3 lossyScale() const noexcept;
+    void SetLocalScale(Vector3 scale) noexcept {
+        localScale_ = scale;
+        LocalTransformChanged();
+    }
+    [[nodiscard]] Vector3 lossyScale() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        return worldScale_;
+    }
 
     // Adds a behaviour constructed from `args`; its creation step follows the rules in Behaviour.h.
     template <class T, class... Args>
@@ -89,6 +106,16 @@ class GameObject final : public Object {
     template <class T>
     void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
 
+    // Forgets the world transform of this object and, when it has children, of every object.
+    void LocalTransformChanged() noexcept {
+        if (children_.empty())
+            cacheEpoch_ = 0;
+        else
+            ++transformEpoch_;
+    }
+    // Computes the world position and scale unless they are known for the current epoch.
+    void UpdateWorldCache() const noexcept;
+
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.
     void RefreshActiveInHierarchy() noexcept;
@@ -97,10 +124,19 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
     std::weak_ptr<GameObject> parent_;
+    GameObject* parentPtr_ = nullptr;  // parent_'s object, read only while parent_ has one
+    // The parent, without taking a reference: none once it was freed.
+    [[nodiscard]] GameObject* LiveParent() const noexcept {
+        return parent_.expired() ? nullptr : parentPtr_;
+    }
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Behaviour>> components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
+    mutable Vector3 worldPosition_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable std::uint64_t cacheEpoch_ = 0;  // 0: not known
+    static inline std::uint64_t transformEpoch_ = 1;
     Scene* scene_ = nullptr;
 };
 
@@ -117,11 +153,37 @@ Ref<T> GameObject::AddComponent(Args&&... args) {
     return Ref<T>(std::move(c));
 }
 
+namespace detail {
+
+// The casts of a behaviour to T, with the dynamic types already seen not to be a T: a failed
+// dynamic_cast searches the whole class hierarchy, and a search for components meets the same
+// few types again and again (the answer depends on the type alone).
+template <class T>
+class ComponentCast {
+  public:
+    static std::shared_ptr<T> Of(const std::shared_ptr<Behaviour>& c) {
+        const Behaviour& behaviour = *c;
+        const std::type_info& type = typeid(behaviour);
+        if (type == typeid(T)) return std::static_pointer_cast<T>(c);
+        for (std::size_t i = 0; i < count_; ++i)
+            if (notT_[i] == &type) return nullptr;
+        auto t = std::dynamic_pointer_cast<T>(c);
+        if (!t && count_ < notT_.size()) notT_[count_++] = &type;
+        return t;
+    }
+
+  private:
+    static inline thread_local std::array<const std::type_info*, 8> notT_{};
+    static inline thread_local std::size_t count_ = 0;
+};
+
+}  // namespace detail
+
 template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
-        if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(std::move(t));
+        if (auto t = detail::ComponentCast<T>::Of(c)) return Ref<T>(std::move(t));
     }
     return {};
 }
@@ -132,7 +194,7 @@ void GameObject::CollectInChildren(std::vector<Ref<T>>& out, bool includeInactiv
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
-        if (auto t = std::dynamic_pointer_cast<T>(c)) {
+        if (auto t = detail::ComponentCast<T>::Of(c)) {
             out.emplace_back(std::move(t));
             if (firstOnly) return;
         }

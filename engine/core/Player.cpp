@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/app/Application.h"
 #include "engine/app/MainThreadDispatcher.h"
@@ -106,18 +107,22 @@ void Player::SyncApplicationPause() {
 }
 
 void Player::RunStarts() {
-    // New entries appended while starts run are started in the same pass.
-    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-        std::shared_ptr<Behaviour> c = startQueue_[i];
-        if (!c->IsAlive() || c->started_ || c->pendingDestroy_) {
+    // New entries appended while starts run are started in the same pass. One that is not
+    // active and enabled leaves the queue: its next OnEnable queues it again, at its old place.
+    starting_ = true;
+    for (startIndex_ = 0; startIndex_ < startQueue_.size(); ++startIndex_) {
+        std::shared_ptr<Behaviour> c = startQueue_[startIndex_];
+        if (!c->IsAlive() || c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) {
             c->inStartQueue_ = false;
             continue;
         }
-        if (!c->isActiveAndEnabled()) continue;  // starts once it is enabled
         c->started_ = true;
         c->inStartQueue_ = false;
         Guarded("Start", *c, [&] { c->Start(); });
+        // From its first frame on it takes part in the per-frame pass.
+        if (c->IsAlive() && !c->updatesPaused_ && !c->inUpdatables_) InsertUpdatable(*c);
     }
+    starting_ = false;
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](const auto& c) { return !c->inStartQueue_; }),
                       startQueue_.end());
@@ -126,25 +131,56 @@ void Player::RunStarts() {
 void Player::RunUpdates() {
     // Behaviours are only dropped from the list by Compact, after this loop, so a raw pointer
     // stays valid even when its behaviour is destroyed during the loop.
-    const std::size_t n = updatables_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* c = updatables_[i].get();
-        if (!c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
+    // A behaviour brought back during the loop is inserted in place; the index and the end
+    // move with it (ResumeUpdates).
+    updating_ = true;
+    updateEnd_ = updatables_.size();
+    for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
+        Behaviour* c = updatables_[updateIndex_].get();
+        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->IsAlive() ||
+            !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy())
+            continue;  // not active and enabled
         Guarded("Update", *c, [&] { c->Update(); });
         if (c->updateIsEmpty_) needsCompact_ = true;
     }
+    updating_ = false;
+}
+
+void Player::ResumeUpdates(Behaviour& c) {
+    // Only a started behaviour has a place in the pass; RunStarts gives it one.
+    if (c.started_) InsertUpdatable(c);
+}
+
+void Player::InsertUpdatable(Behaviour& c) {
+    auto at = std::lower_bound(updatables_.begin(), updatables_.end(), c.creationOrder_,
+                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                   return b->creationOrder_ < order;
+                               });
+    const auto index = static_cast<std::size_t>(at - updatables_.begin());
+    updatables_.insert(at, std::static_pointer_cast<Behaviour>(c.shared_from_this()));
+    c.inUpdatables_ = true;
+    if (!updating_) return;
+    ++updateEnd_;
+    if (index <= updateIndex_) ++updateIndex_;
 }
 
 void Player::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](const auto& c) { return !c->IsAlive(); }),
-                      behaviours_.end());
-    updatables_.erase(
-        std::remove_if(updatables_.begin(), updatables_.end(),
-                       [](const auto& c) { return !c->IsAlive() || c->updateIsEmpty_; }),
-        updatables_.end());
+    if (behaviourDied_) {
+        behaviourDied_ = false;
+        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                         [](const auto& c) { return !c->IsAlive(); }),
+                          behaviours_.end());
+    }
+    updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
+                                     [](const auto& c) {
+                                         const bool out = !c->IsAlive() || c->updateIsEmpty_ ||
+                                                          c->updatesPaused_;
+                                         if (out) c->inUpdatables_ = false;
+                                         return out;
+                                     }),
+                      updatables_.end());
 }
 
 void Player::Shutdown() {
@@ -167,6 +203,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
                              const Ref<GameObject>& parent) {
     if (parent) {
         obj->parent_ = parent.shared();
+        obj->parentPtr_ = parent.get();
         obj->scene_ = parent->scene_;
         obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
         parent->children_.push_back(obj);
@@ -178,8 +215,8 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
 }
 
 void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
+    c->creationOrder_ = nextCreationOrder_++;
     behaviours_.push_back(c);
-    updatables_.push_back(c);
     if (deferDepth_ > 0) {
         deferred_.push_back(c);
         return;
@@ -189,16 +226,33 @@ void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
 
 void Player::EndDeferredCreation() {
     if (deferDepth_ == 0 || --deferDepth_ > 0) return;
-    auto pending = std::move(deferred_);
-    deferred_.clear();
+    // A creation step may start another deferred creation: run from a list of our own, and
+    // keep both lists' capacity for the next copy.
+    std::vector<std::shared_ptr<Behaviour>> pending;
+    pending.swap(creationBuffer_);
+    pending.swap(deferred_);
     for (auto& c : pending)
         RunCreation(*c);
+    pending.clear();
+    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
 void Player::QueueStart(const std::shared_ptr<Behaviour>& c) {
     if (c->started_ || c->inStartQueue_) return;
     c->inStartQueue_ = true;
-    startQueue_.push_back(c);
+    if (c->startOrder_ == 0) {
+        c->startOrder_ = ++nextStartOrder_;
+        startQueue_.push_back(c);
+        return;
+    }
+    // Queued before and left the queue while inactive: back at its place in queueing order.
+    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c->startOrder_,
+                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                   return b->startOrder_ < order;
+                               });
+    const auto index = static_cast<std::size_t>(at - startQueue_.begin());
+    startQueue_.insert(at, c);
+    if (starting_ && index <= startIndex_) ++startIndex_;
 }
 
 void Player::RunCreation(Behaviour& c) {
@@ -216,6 +270,10 @@ void Player::CallAwake(Behaviour& c) {
 void Player::CallOnEnable(Behaviour& c) {
     if (c.onEnableCalled_) return;
     c.onEnableCalled_ = true;
+    if (c.started_ && c.updatesPaused_) {
+        c.updatesPaused_ = false;
+        if (!c.inUpdatables_) InsertUpdatable(c);
+    }
     Guarded("OnEnable", c, [&] { c.OnEnable(); });
     if (c.IsAlive()) QueueStart(std::static_pointer_cast<Behaviour>(c.shared_from_this()));
 }
@@ -223,6 +281,11 @@ void Player::CallOnEnable(Behaviour& c) {
 void Player::CallOnDisable(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
+    // Out of the per-frame pass until it is enabled again (CallOnEnable).
+    if (c.started_) {
+        c.updatesPaused_ = true;
+        needsCompact_ = true;
+    }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
 }
 
@@ -269,7 +332,8 @@ void Player::EnableChanged(Behaviour& c) {
 void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
     double due = delay > 0 ? Time::timeAsDouble() + delay : kEndOfFrame;
-    if (due == kEndOfFrame) {
+    const Object& target = *obj;
+    if (due == kEndOfFrame && typeid(target) != typeid(GameObject)) {
         if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
     }
     for (auto& p : destroyQueue_) {
@@ -300,7 +364,11 @@ void Player::RunDueDestroys() {
 
 void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
     if (!obj || !obj->IsAlive()) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+    // A scene object (a final class) is told by its type alone.
+    const Object& target = *obj;
+    if (typeid(target) == typeid(GameObject)) {
+        DestroyObjectNow(static_cast<GameObject&>(*obj));
+    } else if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
         DestroyObjectNow(*go);
     } else if (auto* c = dynamic_cast<Behaviour*>(obj.get())) {
         DestroyBehaviourNow(*c);
@@ -316,7 +384,7 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
-    needsCompact_ = true;
+    needsCompact_ = behaviourDied_ = true;
     if (c.owner_) {
         auto& v = c.owner_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
@@ -337,7 +405,7 @@ void Player::DestroyObjectNow(GameObject& obj) {
             c->StopAllTasks();
             if (c->awoken_) Guarded("OnDestroy", *c, [&] { c->OnDestroy(); });
             c->MarkDestroyed();
-            needsCompact_ = true;
+            needsCompact_ = behaviourDied_ = true;
         }
     }
     DetachFromParentOrScene(obj);
@@ -399,6 +467,7 @@ void Player::RequestLoad(const std::string& name, LoadSceneMode mode) {
 }
 
 void Player::RunPendingLoads() {
+    if (pendingLoads_.empty()) return;
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();
     for (auto& l : loads)

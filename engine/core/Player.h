@@ -53,6 +53,10 @@ class Player {
     void OnActivated(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void EnableChanged(Behaviour& c);
+    // A behaviour left the per-frame pass (Behaviour::PauseUpdates).
+    void UpdatesPaused() noexcept { needsCompact_ = true; }
+    // Puts a started behaviour back into the per-frame pass at its place in creation order.
+    void ResumeUpdates(Behaviour& c);
     void Destroy(const std::shared_ptr<Object>& obj, float delay);
     void DestroyImmediate(const std::shared_ptr<Object>& obj);
     // Holds creation steps until the matching EndDeferredCreation (nested calls allowed).
@@ -112,6 +116,8 @@ class Player {
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
     void RunStarts();
+    // Inserts `c` into updatables_ in creation order, moving the pass in progress with it.
+    void InsertUpdatable(Behaviour& c);
     void RunUpdates();
     void RunDueDestroys();
     void RunPendingLoads();
@@ -132,11 +138,23 @@ class Player {
     Scene* loadingScene_ = nullptr;
     std::vector<PendingLoad> pendingLoads_;
     std::vector<std::shared_ptr<Behaviour>> behaviours_;
-    // Behaviours whose per-frame step may do something, in creation order.
+    // Started behaviours whose per-frame step may do something, in creation order; a disabled
+    // or inactive one leaves until it is enabled again.
     std::vector<std::shared_ptr<Behaviour>> updatables_;
     bool needsCompact_ = false;
+    bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
+    std::uint64_t nextCreationOrder_ = 0;
+    std::uint64_t nextStartOrder_ = 0;
+    // The start pass in progress and the index it is at (QueueStart inserts before it).
+    bool starting_ = false;
+    std::size_t startIndex_ = 0;
+    // The per-frame pass in progress: the index it is at and the end it runs to.
+    bool updating_ = false;
+    std::size_t updateIndex_ = 0;
+    std::size_t updateEnd_ = 0;
     std::vector<std::shared_ptr<Behaviour>> startQueue_;
     std::vector<std::shared_ptr<Behaviour>> deferred_;
+    std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<std::function<void()>> frameEndHooks_;
     std::vector<std::function<void(double)>> frameBeginHooks_;

@@ -30,28 +30,34 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 
 namespace {
 
-// Every collider that has woken, in that order; destroyed ones are dropped as the cast meets them.
-std::vector<std::weak_ptr<Collider2D>>& Colliders() {
-    static std::vector<std::weak_ptr<Collider2D>> colliders;
+// Every collider that has woken, in that order, with its address (read only while the weak
+// reference says it is there); destroyed ones are dropped as the cast meets them.
+struct Registered {
+    std::weak_ptr<Collider2D> ref;
+    Collider2D* collider;
+};
+std::vector<Registered>& Colliders() {
+    static std::vector<Registered> colliders;
     return colliders;
 }
 
 }  // namespace
 
 void Collider2D::Awake() {
-    Colliders().push_back(std::static_pointer_cast<Collider2D>(shared_from_this()));
+    Colliders().push_back({std::static_pointer_cast<Collider2D>(shared_from_this()), this});
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
     auto& all = Colliders();
-    std::erase_if(all, [](const std::weak_ptr<Collider2D>& w) {
-        auto c = w.lock();
-        return !c || !c->IsAlive();
-    });
-    for (const auto& w : all) {
-        auto col = w.lock();
-        if (col && col->isActiveAndEnabled() && col->OverlapPoint(origin))
-            return {Ref<Collider2D>(col), origin};
+    auto gone = [](const Registered& r) { return r.ref.expired() || !r.collider->IsAlive(); };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (gone(all[i])) {
+            std::erase_if(all, gone);
+            return Raycast(origin, {});
+        }
+        Collider2D* col = all[i].collider;
+        if (col->isActiveAndEnabled() && col->OverlapPoint(origin))
+            return {Ref<Collider2D>(all[i].ref.lock()), origin};
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/task/FramePool.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -20,6 +21,14 @@ StepTask& StepTask::operator=(StepTask&& o) noexcept {
 
 StepTask::~StepTask() {
     if (h_) h_.destroy();
+}
+
+void* StepTask::promise_type::operator new(std::size_t size) {
+    return FramePool::Allocate(size);
+}
+
+void StepTask::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    FramePool::Free(frame, size);
 }
 
 void StepTask::promise_type::unhandled_exception() noexcept {
@@ -44,7 +53,11 @@ TaskState::~TaskState() {
 
 void TaskState::Resume() {
     if (finished_ || !h_ || running_) return;
-    wait_ = WaitSpec{};
+    // The wait is over: forget it (only the parts a wait of its kind set need clearing).
+    wait_.kind = WaitSpec::Kind::None;
+    wait_.custom = nullptr;
+    if (wait_.cond) wait_.cond = nullptr;
+    if (wait_.target) wait_.target.reset();
     running_ = true;
     h_.resume();
     running_ = false;
@@ -57,13 +70,28 @@ void TaskState::Stop() noexcept {
     if (!running_) finished_ = true;
 }
 
-void TaskState::BeginWait(WaitSpec wait) noexcept {
+void TaskState::BeginWait(WaitSpec::Kind kind, double until) noexcept {
     if (stopRequested_) {
         finished_ = true;
         return;
     }
-    wait.setFrame = Time::frameCount();
-    wait_ = std::move(wait);
+    // The condition, wait object and task of the last wait were let go when it ended.
+    wait_.kind = kind;
+    wait_.until = until;
+    wait_.setFrame = Time::frameCount();
+}
+
+void TaskState::BeginWait(WaitSpec&& wait) noexcept {
+    if (stopRequested_) {
+        finished_ = true;
+        return;
+    }
+    wait_.kind = wait.kind;
+    wait_.until = wait.until;
+    wait_.setFrame = Time::frameCount();
+    wait_.custom = wait.custom;
+    if (wait.cond || wait_.cond) wait_.cond = std::move(wait.cond);
+    if (wait.target || wait_.target) wait_.target = std::move(wait.target);
 }
 
 bool TaskState::WaitIsOver() const {
@@ -120,34 +148,30 @@ void TaskState::Finish() noexcept {
 // ---- awaiters ----------------------------------------------------------------
 
 void WaitAwaiter::await_suspend(StepTask::Handle h) noexcept {
+    if (TaskState* s = h.promise().state) s->BeginWait(kind, until);
+}
+
+void SuspendWith(StepTask::Handle h, WaitSpec&& spec) noexcept {
     if (TaskState* s = h.promise().state) s->BeginWait(std::move(spec));
 }
 
 WaitAwaiter Seconds(float seconds) {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::GameTime;
-    w.until = Time::timeAsDouble() + seconds;
-    return {std::move(w)};
+    return {WaitSpec::Kind::GameTime, Time::timeAsDouble() + seconds};
 }
 
 WaitAwaiter RealSeconds(float seconds) {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::RealTime;
-    w.until = Time::realtimeAsDouble() + seconds;
-    return {std::move(w)};
+    return {WaitSpec::Kind::RealTime, Time::realtimeAsDouble() + seconds};
 }
 
 WaitAwaiter NextFrame() {
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::Frame;
-    return {std::move(w)};
+    return {WaitSpec::Kind::Frame, 0};
 }
 
 void CondAwaiter::await_suspend(StepTask::Handle h) noexcept {
     WaitSpec w;
     w.kind = resumeWhen ? WaitSpec::Kind::Until : WaitSpec::Kind::While;
     w.cond = std::move(cond);
-    WaitAwaiter{std::move(w)}.await_suspend(h);
+    SuspendWith(h, std::move(w));
 }
 
 CondAwaiter Until(std::function<bool()> cond) {
@@ -181,7 +205,8 @@ TaskScheduler::~TaskScheduler() {
 }
 
 std::shared_ptr<TaskState> TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
-    auto state = std::make_shared<TaskState>(std::move(task), owner, this);
+    auto state = std::allocate_shared<TaskState>(FramePool::Allocator<TaskState>(), std::move(task),
+                                                 owner, this);
     tasks_.push_back(state);
     return state;
 }
@@ -195,8 +220,9 @@ TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {
 void TaskScheduler::Tick() {
     const std::size_t n = tasks_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Copy: resuming may start tasks, which grows the vector.
-        std::shared_ptr<TaskState> s = tasks_[i];
+        // Resuming may start tasks, which grows the vector; the state itself stays where it is,
+        // held by the vector until the sweep below.
+        TaskState* s = tasks_[i].get();
         if (!s->finished() && s->WaitIsOver()) s->Resume();
     }
     auto ended = std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& s) {

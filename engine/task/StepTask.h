@@ -85,6 +85,9 @@ class [[nodiscard]] StepTask {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+        // Frames come from the task frame pool (FramePool.h).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     StepTask() = default;
@@ -119,7 +122,9 @@ class TaskState : public std::enable_shared_from_this<TaskState> {
     // Asks the task to end (see the rules above).
     void Stop() noexcept;
     // Called by an awaiter: records the wait, or ends the task when a stop was requested.
-    void BeginWait(WaitSpec wait) noexcept;
+    void BeginWait(WaitSpec&& wait) noexcept;
+    // The same for a wait of frames or time (Frame, GameTime, RealTime), which holds no more.
+    void BeginWait(WaitSpec::Kind kind, double until) noexcept;
     // True when the recorded wait is over.
     [[nodiscard]] bool WaitIsOver() const;
     // Frees the coroutine frame of an ended task.
@@ -166,13 +171,17 @@ class TaskHandle {
 
 // ---- awaitables -------------------------------------------------------------
 
-// Common part: suspends the awaiting task with a wait.
+// Suspends the awaiting task for frames or time.
 struct WaitAwaiter {
-    WaitSpec spec;
+    WaitSpec::Kind kind = WaitSpec::Kind::Frame;
+    double until = 0;  // GameTime, RealTime
     bool await_ready() const noexcept { return false; }
     void await_suspend(StepTask::Handle h) noexcept;
     void await_resume() const noexcept {}
 };
+
+// Suspends the task of `h` with `spec` (the awaiters of conditions and wait objects).
+void SuspendWith(StepTask::Handle h, WaitSpec&& spec) noexcept;
 
 // Waits `seconds` of game time.
 [[nodiscard]] WaitAwaiter Seconds(float seconds);
@@ -201,7 +210,7 @@ struct CustomAwaiter {
         WaitSpec spec;
         spec.kind = WaitSpec::Kind::Custom;
         spec.custom = &wait;
-        WaitAwaiter{std::move(spec)}.await_suspend(h);
+        SuspendWith(h, std::move(spec));
     }
     void await_resume() const noexcept {}
 };

@@ -93,12 +93,18 @@ Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     co_await Engine::Seconds(delay);
     Ref<Engine::GameObject> object = gameObject();
     while (true) {
-        Vector3 here = object->position();
-        if (Vector3::Distance(here, target) <= kArrived) {
+        const Vector3 here = object->position();
+        // One distance serves both tests: it is Distance(here, target), the squares of the
+        // differences being the same either way round, and the one MoveTowards measures.
+        const Vector3 way = target - here;
+        const float distance = way.Magnitude();
+        if (distance <= kArrived) {
             object->SetPosition(target);
             co_return;
         }
-        object->SetPosition(Vector3::MoveTowards(here, target, speed * Engine::Time::deltaTime()));
+        const float step = speed * Engine::Time::deltaTime();
+        object->SetPosition(distance <= step || distance == 0.0f ? target
+                                                                 : here + way * (step / distance));
         co_await Engine::NextFrame();
     }
 }

@@ -59,7 +59,7 @@ Vector3 BoardController::GetWorldPosition(Vector2Int position) {
 }
 
 Vector3 BoardController::GetWorldPosition(std::int32_t x, std::int32_t y) {
-    auto self = instance();
+    const auto& self = instance();
     float w = static_cast<float>(self->_width);
     float h = static_cast<float>(self->_height);
     return {static_cast<float>(x) - (w * 0.5f - 0.5f),
@@ -67,7 +67,7 @@ Vector3 BoardController::GetWorldPosition(std::int32_t x, std::int32_t y) {
 }
 
 float BoardController::CreateBoard() {
-    auto self = instance();
+    const auto& self = instance();
     gemBoard = Utilities::Array2D<Ref<BaseGem>>(self->_width, self->_height);
     const bool preventMatches = GameController::instance()->preventInitialMatches;
     float delay = 0;
@@ -76,7 +76,8 @@ float BoardController::CreateBoard() {
         for (std::int32_t x = 0; x < self->_width; ++x) {
             Ref<BaseGem> gem =
                 self->CreateGem(x, y, &GameData::RandomGem(), GetWorldPosition(x, y + 1), delay);
-            for (int draws = 0; preventMatches && gem->GetMatch()->isValid(); ++draws) {
+            for (int draws = 0; preventMatches && CanMatch(*gem) && gem->GetMatch()->isValid();
+                 ++draws) {
                 if (draws == kMaxRedraws)
                     throw GameDataError("cannot fill cell (" + std::to_string(x) + ", " +
                                         std::to_string(y) + ") without a match");

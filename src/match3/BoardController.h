@@ -101,6 +101,10 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // its valid line, else an invalid record.
     static std::shared_ptr<MatchInfo> GetCrossMatch(const Engine::Ref<BaseGem>& gem,
                                                     const GemPredicate& validateGem);
+    // False only when `gem->GetMatch()` is certain to be invalid: an ordinary gem whose run of
+    // its own kind, along its row and along its column, is shorter than its minimum match.
+    // Reads the board as the line searches do, without building a record.
+    [[nodiscard]] static bool CanMatch(const BaseGem& gem);
 
     // ---- swap and resolution ----
     // `from` takes `to`'s cell, then `to` takes `from`'s former cell (board array only).

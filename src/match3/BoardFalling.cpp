@@ -1,5 +1,6 @@
 // Falling, refilling, cascades and the shuffle.
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "src/match3/BoardController.h"
@@ -37,13 +38,78 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
     co_await Engine::Seconds(longest);
 }
 
+namespace {
+
+// The kinds of the board's cells for one chain pass, index x * height + y as GetList lists
+// them: -1 for an empty cell, -2 for a gem that names another cell (not screened).
+struct KindScreen {
+    std::vector<std::int32_t> kinds;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+
+    void Take(const Utilities::Array2D<Ref<BaseGem>>& board) {
+        w = board.GetLength(0);
+        h = board.GetLength(1);
+        kinds.assign(static_cast<std::size_t>(w * h), -1);
+        for (std::int32_t x = 0; x < w; ++x) {
+            for (std::int32_t y = 0; y < h; ++y) {
+                const Ref<BaseGem>& gem = board(x, y);
+                if (!gem) continue;
+                kinds[static_cast<std::size_t>(x * h + y)] =
+                    gem->position == Vector2Int{x, y} ? static_cast<std::int32_t>(gem->type()) : -2;
+            }
+        }
+    }
+    [[nodiscard]] std::int32_t At(std::int32_t x, std::int32_t y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+        return kinds[static_cast<std::size_t>(x * h + y)];
+    }
+    // As BoardController::CanMatch for the ordinary gem of `kind` and minimum match `least` in
+    // cell (x, y); true (undecided) when a gem met names another cell.
+    [[nodiscard]] bool CanMatch(std::int32_t x, std::int32_t y, std::int32_t kind,
+                                std::int32_t least) const {
+        for (Vector2Int step : {Vector2Int{1, 0}, Vector2Int{0, 1}}) {
+            std::int32_t run = 1;
+            for (int sign : {-1, 1}) {
+                for (std::int32_t i = 1;; ++i) {
+                    const std::int32_t k = At(x + sign * i * step.x, y + sign * i * step.y);
+                    if (k == -2) return true;
+                    if (k != kind) break;
+                    ++run;
+                }
+            }
+            if (run >= least) return true;
+        }
+        return false;
+    }
+};
+
+KindScreen& Screen() {
+    static KindScreen screen;  // main thread only; kept for its capacity
+    return screen;
+}
+
+}  // namespace
+
 Engine::StepTask BoardController::FindChainMatches() {
     GemList pending = Utilities::Miscellaneous::GetList(gemBoard);
+    KindScreen& screen = Screen();
+    screen.Take(gemBoard);
     MatchList records;
     for (std::size_t next = 0; next < pending.size(); ++next) {
-        Ref<BaseGem> gem = pending[next];
+        const Ref<BaseGem>& candidate = pending[next];
         // Gems of a record found earlier are taken off the list (left as none).
-        if (!gem || gem->type() == GemType::Special) continue;
+        if (!candidate || candidate->type() == GemType::Special) continue;
+        BaseGem* gem = candidate.get();
+        // The board does not change during the pass: its kinds screen out gems in no line.
+        const auto x = static_cast<std::int32_t>(next) / screen.h;
+        const auto y = static_cast<std::int32_t>(next) % screen.h;
+        const bool screened = typeid(*gem) == typeid(BaseGem) && gem->position == Vector2Int{x, y};
+        if (screened
+                ? !screen.CanMatch(x, y, static_cast<std::int32_t>(gem->type()), gem->minMatch())
+                : !CanMatch(*gem))
+            continue;
+        // The entry is cleared below once the record holds the gem.
         std::shared_ptr<MatchInfo> record = gem->GetMatch();
         if (!record->isValid()) continue;
         for (auto& other : pending)

@@ -46,7 +46,7 @@ Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to)
 }
 
 void BoardController::TryMatch(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
-    auto self = instance();
+    const auto& self = instance();
     self->StartTask(self->IETryMatch(from, to));
 }
 
@@ -82,7 +82,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
 }
 
 void BoardController::UpdateBoard() {
-    auto self = instance();
+    const auto& self = instance();
     self->StopTask(self->updateBoard);
     self->updateBoard = self->StartTask(self->IEUpdateBoard());
 }

@@ -51,7 +51,7 @@ std::int32_t GameController::score() {
 }
 
 void GameController::SetScore(std::int32_t v) {
-    auto self = instance();
+    const auto& self = instance();
     UIController::UpdateComboScore(WrappingSub(v, self->_score), BoardController::matchCounter());
     self->_score = v;
     UIController::UpdateScore(self->_score);
@@ -72,7 +72,7 @@ std::int32_t GameController::currentGoalScore() {
 }
 
 void GameController::SetCurrentGoalScore(std::int32_t v) {
-    auto self = instance();
+    const auto& self = instance();
     self->_currentGoalScore = v;
     UIController::UpdateGoalScore(self->_currentGoalScore);
 }
@@ -82,7 +82,7 @@ float GameController::timeLeft() {
 }
 
 void GameController::SetTimeLeft(float v) {
-    auto self = instance();
+    const auto& self = instance();
     self->_timeLeft = std::max(v, 0.0f);
     UIController::UpdateTimeLeft(self->_timeLeft);
 }
@@ -188,7 +188,7 @@ Engine::StepTask GameController::IEGameOver() {
 // ---- the decorative gem ----
 
 void GameController::ShowGemMenu(bool show) {
-    auto self = instance();
+    const auto& self = instance();
     if (show) {
         self->changeGem = self->StartTask(self->IEChangeGem());
     } else {

@@ -1,6 +1,7 @@
 #include "src/match3/HintController.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/random/Random.h"
 #include "src/match3/BoardController.h"
@@ -33,15 +34,24 @@ bool TakeSnapshot(SnapshotScratch& s) {
     const std::int32_t h = board.GetLength(1);
     s.board.Resize(w, h);
     s.gems.resize(static_cast<std::size_t>(w * h));
-    const auto& raw = board.raw();  // [x, y] at x * h + y
+    const Ref<BaseGem>* raw = board.raw().data();  // [x, y] at x * h + y
+    std::int32_t* kind = s.board.kind.data();
+    std::int32_t* minMatch = s.board.minMatch.data();
     for (std::int32_t x = 0; x < w; ++x) {
         for (std::int32_t y = 0; y < h; ++y) {
-            const Ref<BaseGem>& gem = raw[static_cast<std::size_t>(x * h + y)];
-            if (!gem || gem->position != Vector2Int{x, y}) return false;
-            const auto c = static_cast<std::size_t>(y * w + x);
-            s.board.kind[c] = static_cast<std::int32_t>(gem->type());
-            s.board.minMatch[c] = gem->minMatch();
-            s.gems[c] = &gem;
+            const Ref<BaseGem>& ref = raw[x * h + y];
+            const BaseGem* gem = ref.get();
+            if (!ref || gem->position.x != x || gem->position.y != y) return false;
+            const std::int32_t c = y * w + x;
+            // An ordinary gem's kind and minimum match are its fields; a special gem answers.
+            if (typeid(*gem) == typeid(BaseGem)) {
+                kind[c] = static_cast<std::int32_t>(gem->_type);
+                minMatch[c] = gem->_minMatch;
+            } else {
+                kind[c] = static_cast<std::int32_t>(gem->type());
+                minMatch[c] = gem->minMatch();
+            }
+            s.gems[static_cast<std::size_t>(c)] = &ref;
         }
     }
     return true;
@@ -58,7 +68,7 @@ bool HintController::isShowing() {
 }
 
 void HintController::FindHints() {
-    auto self = instance();
+    const auto& self = instance();
     SnapshotScratch& s = Scratch();
     const bool sameSize = BoardController::gemBoard.GetLength(0) == BoardController::width() &&
                           BoardController::gemBoard.GetLength(1) == BoardController::height();
@@ -96,7 +106,7 @@ void HintController::SnapshotSearch() {
 }
 
 void HintController::TrialSwapSearch() {
-    auto self = instance();
+    const auto& self = instance();
     self->hints.clear();
     const std::int32_t w = BoardController::width();
     const std::int32_t h = BoardController::height();
@@ -144,7 +154,7 @@ std::shared_ptr<HintInfo> HintController::GetHint(const Ref<BaseGem>& gem,
 }
 
 void HintController::ShowHint() {
-    auto self = instance();
+    const auto& self = instance();
     if (self->hints.empty() || isShowing()) return;
     const auto& hints = self->hints;
     std::shared_ptr<HintInfo> hint =
@@ -157,7 +167,7 @@ void HintController::ShowHint() {
 }
 
 void HintController::StopCurrentHint() {
-    auto self = instance();
+    const auto& self = instance();
     if (!isShowing()) return;
     self->currentHint->gem->Hint(false);
     self->currentHint->currentSwap->Hint(false);
@@ -165,13 +175,13 @@ void HintController::StopCurrentHint() {
 }
 
 void HintController::StartHinting() {
-    auto self = instance();
+    const auto& self = instance();
     if (self->hinting.IsRunning() || isShowing()) return;
     self->hinting = self->StartTask(self->IEStartHinting());
 }
 
 void HintController::StopHinting() {
-    auto self = instance();
+    const auto& self = instance();
     self->StopTask(self->hinting);
     self->hinting = {};
 }

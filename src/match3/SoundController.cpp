@@ -21,7 +21,7 @@ void SoundController::Awake() {
 }
 
 void SoundController::PlayMusic(Engine::Ref<Engine::AudioClip> clip, float volume) {
-    auto self = instance();
+    const auto& self = instance();
     if (self->musicSource->clip().get() == clip.get()) return;
     self->StartTask(self->PlayMusicFade(clip, volume));
     self->musicSource->SetMute(soundMuted);
@@ -79,7 +79,7 @@ void SoundController::StopMusic() {
 }
 
 void SoundController::FadeOut(Engine::Ref<Engine::AudioSource> asrc) {
-    auto self = instance();
+    const auto& self = instance();
     self->StartTask(self->FadeOutEnum(std::move(asrc)));
 }
 
@@ -96,7 +96,7 @@ Engine::StepTask SoundController::FadeOutEnum(Engine::Ref<Engine::AudioSource> a
 }
 
 void SoundController::Mute(bool mute) {
-    auto self = instance();
+    const auto& self = instance();
     self->musicSource->SetMute(mute);
     self->sfxSource->SetMute(mute);
 }

@@ -24,7 +24,7 @@ void TouchController::ClearElementClicked() {
 }
 
 void TouchController::ClearElementClicked(const ITouchable* other) {
-    auto self = instance();
+    const auto& self = instance();
     if (self->elementClicked_ == other) self->SetElementClicked(nullptr, {});
 }
 
@@ -53,7 +53,6 @@ void TouchController::HandleInput() {
     Engine::Vector3 world =
         Engine::Camera::main()->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
     touchPosition = {world.x, world.y, 0};
-    Engine::RaycastHit2D hit = Engine::Physics2D::Raycast({touchPosition.x, touchPosition.y});
 
     // A touched object destroyed since (the board cleared at a game over) is dropped unheard.
     if (elementClicked_ && !elementClickedOwner_) SetElementClicked(nullptr, {});
@@ -69,6 +68,8 @@ void TouchController::HandleInput() {
         return;
     }
     if (touch.phase != Engine::TouchPhase::Began) return;
+    // Only a touch that begins looks for what it touches.
+    const Engine::RaycastHit2D hit = Engine::Physics2D::Raycast({touchPosition.x, touchPosition.y});
     if (hit) {
         auto [touchable, owner] = FindTouchable(*hit.collider->gameObject().get());
         SetElementClicked(touchable, std::move(owner));

@@ -23,7 +23,7 @@ void Pulse(const Engine::Ref<Engine::GameObject>& obj) {
 
 void UIController::ShowMainScreen() {
     UpdateHighScore(GameController::highscore());
-    auto self = instance();
+    const auto& self = instance();
     self->ChangeScreen(self->mainScreen, {}, [] { GameController::ShowGemMenu(true); });
 }
 
@@ -31,7 +31,7 @@ void UIController::ShowGameScreen() {
     UpdateScore(GameController::score());
     UpdateGoalScore(GameController::currentGoalScore());
     UpdateTimeLeft(GameController::timeLeft());
-    auto self = instance();
+    const auto& self = instance();
     self->ChangeScreen(self->gameScreen, [] { GameController::ShowGemMenu(false); }, {});
 }
 
@@ -75,7 +75,7 @@ void UIController::UpdateScore(std::int32_t score) {
 }
 
 void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier) {
-    auto self = instance();
+    const auto& self = instance();
     if (comboScore <= 0) {
         // No gain to show (a new game's reset of the score): the last gain goes, quietly.
         self->comboScoreText->SetText("");
@@ -100,7 +100,7 @@ void UIController::UpdateGoalScore(std::int32_t goalScore) {
 }
 
 void UIController::UpdateTimeLeft(float timeLeft) {
-    auto self = instance();
+    const auto& self = instance();
     if (timeLeft <= kWarningSeconds) {
         const float now = Engine::Time::time();
         if (now - self->timePulse > 1) {
@@ -110,13 +110,22 @@ void UIController::UpdateTimeLeft(float timeLeft) {
         }
     }
     if (timeLeft > kWarningSeconds) self->timePulse = 0;
-    self->timeLeftText->SetText(FormatTimeLeft(timeLeft));
+    const std::int64_t shownSeconds = TimeLeftMillis(timeLeft) / 1000;
+    Engine::Text& text = *self->timeLeftText;
+    if (shownSeconds == self->timeLeftShownSeconds_ && text.text() == self->timeLeftShown_) return;
+    self->timeLeftShownSeconds_ = shownSeconds;
+    self->timeLeftShown_ = FormatTimeLeft(timeLeft);
+    text.SetText(self->timeLeftShown_);
+}
+
+std::int64_t UIController::TimeLeftMillis(float timeLeft) noexcept {
+    // Whole milliseconds, halves away from zero, as the platform's time span conversion does.
+    const double scaled = static_cast<double>(timeLeft) * 1000.0;
+    return static_cast<std::int64_t>(scaled + (timeLeft >= 0 ? 0.5 : -0.5));
 }
 
 std::string UIController::FormatTimeLeft(float timeLeft) {
-    // Whole milliseconds, halves away from zero, as the platform's time span conversion does.
-    const double scaled = static_cast<double>(timeLeft) * 1000.0;
-    const auto millis = static_cast<std::int64_t>(scaled + (timeLeft >= 0 ? 0.5 : -0.5));
+    const std::int64_t millis = TimeLeftMillis(timeLeft);
     const std::int64_t minutes = (millis / 60000) % 60;
     const std::int64_t seconds = (millis / 1000) % 60;
     return Framework::FormatText("{0:D2}:{1:D2}", {minutes, seconds});

@@ -67,5 +67,12 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     void ChangeScreen(Engine::Ref<Engine::CanvasGroup> screen, std::function<void()> executeBefore,
                       std::function<void()> executeAfter);
 
+    // Whole milliseconds of a time left, rounded as FormatTimeLeft rounds them.
+    [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
+
     Engine::TaskHandle changeScreen_;
+    // The time display as last written (its whole seconds and text): the text changes once a
+    // second, so the frames in between leave it as it is.
+    std::int64_t timeLeftShownSeconds_ = -1;
+    std::string timeLeftShown_;
 };

@@ -1,24 +1,86 @@
 #include "src/services/HttpClient.h"
 
+// The type-checking wrappers expect the library's own functions; here they are reached
+// through the table below.
+#define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-// libcurl's process-wide set-up, done once before the first handle (thread-safe since 7.84).
+// libcurl's functions, from the library loaded when the first client is made: a program that
+// never speaks HTTP (a headless game) does not load libcurl and the libraries it brings.
+struct CurlFunctions {
+    CURLcode (*global_init)(long flags);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...);
+    CURLcode (*easy_getinfo)(CURL* easy, CURLINFO info, ...);
+    CURLcode (*easy_perform)(CURL* easy);
+    void (*easy_cleanup)(CURL* easy);
+    const char* (*easy_strerror)(CURLcode code);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multi_perform)(CURLM* multi, int* running);
+    CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
+    CURLMcode (*multi_cleanup)(CURLM* multi);
+    curl_slist* (*slist_append)(curl_slist* list, const char* text);
+    void (*slist_free_all)(curl_slist* list);
+};
+
+// The soname of the libcurl ABI this code is built against.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+template <class F>
+void Resolve(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    if (!function) throw std::runtime_error(std::string(kCurlLibrary) + " has no " + name);
+}
+
+CurlFunctions LoadCurl() {
+    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        throw std::runtime_error(std::string("libcurl could not be loaded: ") +
+                                 (why ? why : kCurlLibrary));
+    }
+    CurlFunctions f{};
+    Resolve(library, f.global_init, "curl_global_init");
+    Resolve(library, f.easy_init, "curl_easy_init");
+    Resolve(library, f.easy_setopt, "curl_easy_setopt");
+    Resolve(library, f.easy_getinfo, "curl_easy_getinfo");
+    Resolve(library, f.easy_perform, "curl_easy_perform");
+    Resolve(library, f.easy_cleanup, "curl_easy_cleanup");
+    Resolve(library, f.easy_strerror, "curl_easy_strerror");
+    Resolve(library, f.multi_init, "curl_multi_init");
+    Resolve(library, f.multi_add_handle, "curl_multi_add_handle");
+    Resolve(library, f.multi_remove_handle, "curl_multi_remove_handle");
+    Resolve(library, f.multi_perform, "curl_multi_perform");
+    Resolve(library, f.multi_info_read, "curl_multi_info_read");
+    Resolve(library, f.multi_cleanup, "curl_multi_cleanup");
+    Resolve(library, f.slist_append, "curl_slist_append");
+    Resolve(library, f.slist_free_all, "curl_slist_free_all");
+    if (f.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        throw std::runtime_error("libcurl could not be initialised");
+    return f;
+}
+
+// The loaded functions; the first call loads and initialises the library (thread-safe, and
+// libcurl's set-up is itself thread-safe since 7.84). Throws std::runtime_error when it cannot.
+const CurlFunctions& Curl() {
+    static const CurlFunctions functions = LoadCurl();
+    return functions;
+}
+
 void EnsureCurl() {
-    static const bool ready = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            throw std::runtime_error("libcurl could not be initialised");
-        }
-        return true;
-    }();
-    (void)ready;
+    (void)Curl();
 }
 
 bool IsTokenChar(unsigned char c) {
@@ -56,7 +118,7 @@ std::string ErrorText(CURLcode code, bool tooLarge, std::size_t limit) {
         case CURLE_SSL_INVALIDCERTSTATUS:
             return "Unable to complete SSL connection";
         default:
-            return curl_easy_strerror(code);
+            return Curl().easy_strerror(code);
     }
 }
 
@@ -113,14 +175,14 @@ const std::string& NoProxyList() {
 // The options every exchange shares.
 void SetCommonOptions(CURL* easy, const std::string& url, std::chrono::milliseconds timeout) {
     long ms = static_cast<long>(std::max<std::int64_t>(1, timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(ms, 10000L));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, NoProxyList().c_str());
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(ms, 10000L));
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy, CURLOPT_NOPROXY, NoProxyList().c_str());
 }
 
 }  // namespace
@@ -136,7 +198,7 @@ struct HttpClient::Transfer {
 
 HttpClient::HttpClient(Options options) : options_(options) {
     EnsureCurl();
-    multi_ = curl_multi_init();
+    multi_ = Curl().multi_init();
     if (multi_ == nullptr) throw std::runtime_error("libcurl: no multi handle");
 }
 
@@ -147,7 +209,7 @@ HttpClient::~HttpClient() {
         Release(*transfer);
     }
     transfers_.clear();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    Curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Headers& headers) {
@@ -171,31 +233,31 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const std
     }
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
-    transfer->easy = curl_easy_init();
+    transfer->easy = Curl().easy_init();
     if (transfer->easy == nullptr) throw std::runtime_error("libcurl: no easy handle");
     SetCommonOptions(transfer->easy, url, options_.timeout);
-    curl_easy_setopt(transfer->easy, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(transfer->easy, CURLOPT_FOLLOWLOCATION, 0L);
     for (const auto& [name, value] : headers) {
         // "Name;" is libcurl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+        transfer->headers = Curl().slist_append(transfer->headers, line.c_str());
     }
-    transfer->headers = curl_slist_append(transfer->headers, "Expect:");
-    curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, transfer->headers);
+    transfer->headers = Curl().slist_append(transfer->headers, "Expect:");
+    Curl().easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, transfer->headers);
     if (body != nullptr) {
         transfer->body = *body;
-        curl_easy_setopt(transfer->easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDS, transfer->body.data());
-        curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(transfer->body.size()));
+        Curl().easy_setopt(transfer->easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(transfer->easy, CURLOPT_POSTFIELDS, transfer->body.data());
+        Curl().easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(transfer->body.size()));
     }
     transfer->sink = BodySink{&request->text_, options_.maxReplyBytes};
-    curl_easy_setopt(transfer->easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
-    curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, &transfer->sink);
-    curl_easy_setopt(transfer->easy, CURLOPT_HEADERFUNCTION, &KeepStatusLine);
-    curl_easy_setopt(transfer->easy, CURLOPT_HEADERDATA, &transfer->statusLine);
-    curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, transfer.get());
-    curl_multi_add_handle(static_cast<CURLM*>(multi_), transfer->easy);
+    Curl().easy_setopt(transfer->easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
+    Curl().easy_setopt(transfer->easy, CURLOPT_WRITEDATA, &transfer->sink);
+    Curl().easy_setopt(transfer->easy, CURLOPT_HEADERFUNCTION, &KeepStatusLine);
+    Curl().easy_setopt(transfer->easy, CURLOPT_HEADERDATA, &transfer->statusLine);
+    Curl().easy_setopt(transfer->easy, CURLOPT_PRIVATE, transfer.get());
+    Curl().multi_add_handle(static_cast<CURLM*>(multi_), transfer->easy);
     transfers_.push_back(std::move(transfer));
     return request;
 }
@@ -204,12 +266,12 @@ void HttpClient::Pump() {
     if (transfers_.empty()) return;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    Curl().multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(multi, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         char* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         Finish(*reinterpret_cast<Transfer*>(owner), message->data.result);
     }
 }
@@ -223,7 +285,7 @@ void HttpClient::PumpInFrame(std::int64_t frame) {
 void HttpClient::Finish(Transfer& transfer, int code) {
     HttpRequest& request = *transfer.request;
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request.responseCode_ = status;
     if (code != CURLE_OK) {
         request.error_ =
@@ -238,9 +300,9 @@ void HttpClient::Finish(Transfer& transfer, int code) {
 }
 
 void HttpClient::Release(Transfer& transfer) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer.easy);
-    curl_easy_cleanup(transfer.easy);
-    curl_slist_free_all(transfer.headers);
+    Curl().multi_remove_handle(static_cast<CURLM*>(multi_), transfer.easy);
+    Curl().easy_cleanup(transfer.easy);
+    Curl().slist_free_all(transfer.headers);
     transfer.easy = nullptr;
     transfer.headers = nullptr;
 }
@@ -250,7 +312,7 @@ HttpClient::BlockingResult HttpClient::BlockingGet(const std::string& url,
                                                    std::size_t maxReplyBytes) {
     EnsureCurl();
     BlockingResult result;
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().easy_init();
     if (easy == nullptr) {
         result.error = "libcurl: no easy handle";
         return result;
@@ -258,16 +320,16 @@ HttpClient::BlockingResult HttpClient::BlockingGet(const std::string& url,
     std::string statusLine;
     BodySink sink{&result.text, maxReplyBytes};
     SetCommonOptions(easy, url, timeout);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &KeepStatusLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &statusLine);
-    CURLcode code = curl_easy_perform(easy);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.responseCode);
-    curl_easy_cleanup(easy);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &KeepStatusLine);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &statusLine);
+    CURLcode code = Curl().easy_perform(easy);
+    Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.responseCode);
+    Curl().easy_cleanup(easy);
     if (code != CURLE_OK) {
         result.error = ErrorText(code, sink.tooLarge, maxReplyBytes);
         result.unreachable = code == CURLE_COULDNT_RESOLVE_HOST ||

@@ -137,10 +137,10 @@ int Miscellaneous::Mod(int x, int m) {
 float Miscellaneous::GetCurrentStateDuration(Engine::Animator* animator, int layerIndex) {
     if (animator == nullptr) throw Engine::NullReferenceError();
     animator->Advance(0.0f);
-    const auto clips = animator->GetCurrentAnimatorClipInfo(layerIndex);
+    // The state's clip length is 0 when it plays no clip.
     const auto state = animator->GetCurrentAnimatorStateInfo(layerIndex);
-    if (state.speed == 0.0f || clips.empty()) return 0.0f;
-    return clips.front().clip.length / std::abs(state.speed);
+    if (state.speed == 0.0f || state.length == 0.0f) return 0.0f;
+    return state.length / std::abs(state.speed);
 }
 
 Engine::StepTask Miscellaneous::InvokeRealtimeTask(std::function<void()> action, float seconds) {

@@ -15,7 +15,7 @@ namespace Utilities {
 template <class T>
 class SingletonBehaviour : public Engine::Behaviour {
   public:
-    [[nodiscard]] static Engine::Ref<T> instance() noexcept { return _ins; }
+    [[nodiscard]] static const Engine::Ref<T>& instance() noexcept { return _ins; }
 
   protected:
     void Awake() override {

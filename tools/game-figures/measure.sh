@@ -2,6 +2,9 @@
 # Measures the windowed game beside tools/sdl-probe (a bare SDL window opened the same way):
 #   1. start-up to the first frame shown, under Xvfb, with SDL_RENDER_DRIVER=software and with
 #      the default renderer (median of RUNS runs each, the probe's and the game's own figures);
+#      both rows put the probe and the game on the same renderer with the same frame-buffer hint
+#      (the software row sets SDL_FRAMEBUFFER_ACCELERATION=0, as the default path does for the
+#      software renderer), and each row names the renderers the two reported;
 #   2. resident memory after a minute of the demo (--autoplay) in the window, and the probe's;
 #   3. CPU per frame off-screen: the busy demo, and the home screen left alone;
 #   4. CPU share in the window under Xvfb: the home screen animating, and minimised (needs twm
@@ -23,17 +26,24 @@ cpu_ticks() { awk '{print $14+$15}' "/proc/$1/stat"; }
 now() { date +%s.%N; }
 share() { echo "scale=2; 100*($2-$1)/$(getconf CLK_TCK)/($4-$3)" | bc; }
 
-Xvfb :77 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-sleep 1
-export DISPLAY=:77
+# A display of its own: Xvfb picks a free number and writes it to the pipe.
+exec 3> >(cat >"$work/display")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+exec 3>&-
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
 
 echo "== first frame under Xvfb (median of $runs, ms)"
 for driver in software default; do
-    env=(); [[ $driver == software ]] && env=(SDL_RENDER_DRIVER=software)
+    env=(); [[ $driver == software ]] && env=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
+    env "${env[@]}" "$probe" >"$work/probe.out"
+    env "${env[@]}" "$game" --frames 1 --data-dir "$work/first" >"$work/game.out" 2>&1
+    pr=$(sed -n 's/.*renderer \([^;]*\);.*/\1/p' "$work/probe.out")
+    gr=$(sed -n 's/.*SdlRuntime: video .*, renderer \(.*\)$/\1/p' "$work/game.out" | head -1)
     p=$(for _ in $(seq "$runs"); do env "${env[@]}" "$probe" | sed -n 's/.*first frame \([0-9.]*\) ms/\1/p'; done | median)
     g=$(for _ in $(seq "$runs"); do env "${env[@]}" "$game" --frames 1 --data-dir "$work/first" 2>&1 |
         sed -n 's/.*first frame shown \([0-9.]*\) ms.*/\1/p'; done | median)
-    echo "$driver renderer: probe $p, game $g"
+    echo "$driver renderer: probe $p ($pr), game $g ($gr)"
 done
 
 echo "== resident memory (kB)"

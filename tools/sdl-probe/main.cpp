@@ -1,7 +1,10 @@
 // sdl-probe: opens a bare SDL2 window the way the SDL runtime does (portrait, resizable,
-// high-DPI, accelerated renderer with vsync, software as the fallback), shows one cleared
-// frame, prints how long that took, and exits. With --offscreen it uses SDL's offscreen video
-// driver and a software renderer on a picture in memory, as the runtime's off-screen mode does.
+// high-DPI), on the renderer the runtime would choose on this machine: the one SDL_RENDER_DRIVER
+// names when set; else, without a GPU device, SDL's software renderer with its picture sent to
+// the window without OpenGL (the frame-buffer hint off); else an accelerated renderer with vsync,
+// software as the fallback. It shows one cleared frame, prints the renderer and how long that
+// took, and exits. With --offscreen it uses SDL's offscreen video driver and a software
+// renderer on a picture in memory, as the runtime's off-screen mode does.
 //
 // Usage: sdl-probe [--offscreen]
 #include <SDL.h>
@@ -9,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -16,6 +22,22 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool RenderDriverAsked() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return driver && *driver;
+}
+
+// A GPU device node, as the runtime looks for one.
+bool HasGpuDevice() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -44,9 +66,13 @@ int main(int argc, char** argv) {
         target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
     } else {
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (RenderDriverAsked() || HasGpuDevice())
+            renderer = SDL_CreateRenderer(window, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (!renderer) {
         std::fprintf(stderr, "sdl-probe: cannot create a renderer (%s)\n", SDL_GetError());

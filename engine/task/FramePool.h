@@ -1,0 +1,35 @@
+#pragma once
+// Recycled memory for the short-lived blocks of step tasks: coroutine frames and task states.
+// A task started every few frames (a gem's motion, an animation delay) would otherwise cost two
+// heap allocations each time. Blocks are kept per size class (multiples of 64 bytes up to
+// 2 KiB) on a free list of the allocating thread and reused for the next block of that class;
+// larger blocks go to the heap. Kept blocks are not returned to the heap.
+// Built with AddressSanitizer, every block goes to the heap, so that a use after free is still
+// caught.
+
+#include <cstddef>
+#include <new>
+
+namespace Engine::FramePool {
+
+// A block of at least `size` bytes, aligned for any fundamental type.
+[[nodiscard]] void* Allocate(std::size_t size);
+// Gives back a block from Allocate(size) (the same size).
+void Free(void* block, std::size_t size) noexcept;
+
+// An allocator for std::allocate_shared over the pool.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() noexcept = default;
+    template <class U>
+    Allocator(const Allocator<U>& /*other*/) noexcept {}  // NOLINT: rebinding converts
+    [[nodiscard]] T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const Allocator<U>& /*other*/) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace Engine::FramePool
