@@ -17,6 +17,7 @@
 #include "src/match3/GameData.h"
 #include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/shell/BrokenData.h"
 #include "src/shell/ShellSession.h"
 #include "src/shell/SimulatedOperator.h"
 #include "src/standins/mediation/SimulationConfig.h"
@@ -191,14 +192,8 @@ int OperatorBot::Run(const ProgramOptions& options, double hours, std::ostream& 
     }
     try {
         return RunSession(options, hours, out, err);
-    } catch (const SceneDataError& e) {
-        err << "match3: bad scene data: " << e.what() << '\n';
-    } catch (const GameDataError& e) {
-        err << "match3: bad game data: " << e.what() << '\n';
-    } catch (const AdConfigError& e) {
-        err << "match3: bad ad configuration: " << e.what() << '\n';
-    } catch (const Standins::Mediation::SimulationConfigError& e) {
-        err << "match3: bad ad simulation data: " << e.what() << '\n';
+    } catch (...) {
+        if (!BrokenData::Describe(err)) throw;
     }
     return 2;
 }

@@ -2,12 +2,9 @@
 
 #include "engine/app/Application.h"
 #include "engine/prefs/PrefsStore.h"
-#include "src/ads/AdConfigError.h"
-#include "src/match3/GameData.h"
-#include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/shell/BrokenData.h"
 #include "src/shell/ShellSession.h"
-#include "src/standins/mediation/SimulationConfig.h"
 
 namespace {
 
@@ -35,14 +32,8 @@ int ShellProgram::RunFrames(const ProgramOptions& options, std::ostream& err) {
     try {
         RunUntilDone(options);
         return 0;
-    } catch (const SceneDataError& e) {
-        err << "match3: bad scene data: " << e.what() << '\n';
-    } catch (const GameDataError& e) {
-        err << "match3: bad game data: " << e.what() << '\n';
-    } catch (const AdConfigError& e) {
-        err << "match3: bad ad configuration: " << e.what() << '\n';
-    } catch (const Standins::Mediation::SimulationConfigError& e) {
-        err << "match3: bad ad simulation data: " << e.what() << '\n';
+    } catch (...) {
+        if (!BrokenData::Describe(err)) throw;
     }
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "src/match3/GameData.h"
 #include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/shell/BrokenData.h"
 #include "src/shell/ShellSession.h"
 #include "src/simulator/ExtraTimeStage.h"
 #include "src/simulator/GameLines.h"
@@ -142,14 +143,8 @@ int ReplayProgram::Run(const ProgramOptions& options, std::ostream& out, std::os
         return 0;
     } catch (const ReplayError& e) {
         err << name << e.what() << '\n';
-    } catch (const SceneDataError& e) {
-        err << "match3: bad scene data: " << e.what() << '\n';
-    } catch (const GameDataError& e) {
-        err << "match3: bad game data: " << e.what() << '\n';
-    } catch (const AdConfigError& e) {
-        err << "match3: bad ad configuration: " << e.what() << '\n';
-    } catch (const Standins::Mediation::SimulationConfigError& e) {
-        err << "match3: bad ad simulation data: " << e.what() << '\n';
+    } catch (...) {
+        if (!BrokenData::Describe(err)) throw;
     }
     return kCannotPlay;
 }

@@ -17,6 +17,7 @@
 #include "src/match3/GameData.h"
 #include "src/match3/scenes/SceneDataError.h"
 #include "src/shell/AdShell.h"
+#include "src/shell/BrokenData.h"
 #include "src/simulator/GameLines.h"
 #include "src/simulator/ReplayRecorder.h"
 #include "src/standins/mediation/MediationSdk.h"
@@ -64,14 +65,8 @@ std::unique_ptr<WindowedSession> MakeSession(Engine::Player& player,
                                              std::ostream& err) {
     try {
         return std::make_unique<WindowedSession>(player, settings);
-    } catch (const SceneDataError& e) {
-        err << "match3: bad scene data: " << e.what() << '\n';
-    } catch (const GameDataError& e) {
-        err << "match3: bad game data: " << e.what() << '\n';
-    } catch (const AdConfigError& e) {
-        err << "match3: bad ad configuration: " << e.what() << '\n';
-    } catch (const Standins::Mediation::SimulationConfigError& e) {
-        err << "match3: bad ad simulation data: " << e.what() << '\n';
+    } catch (...) {
+        if (!BrokenData::Describe(err)) throw;
     }
     return nullptr;
 }
