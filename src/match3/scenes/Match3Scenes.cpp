@@ -8,6 +8,7 @@
 #include "src/match3/SoundController.h"
 #include "src/match3/scenes/SceneBuild.h"
 #include "src/match3/scenes/SceneDataError.h"
+#include "src/match3/scenes/SceneFileCache.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void Match3Scenes::UnloadAssets() {
 }
 
 void Match3Scenes::RegisterScene(const std::string& name, const std::filesystem::path& file) {
-    auto scene = std::make_shared<const SceneFile>(SceneFile::Load(file));
+    std::shared_ptr<const SceneFile> scene = SceneFileCache::Load(file);
     CheckAgainstAssets(*scene);
     Engine::SceneManager::Register(name, [scene](Engine::Scene&) { SceneBuild::Build(*scene); });
 }

@@ -6,7 +6,8 @@
 //   data/scenes/HomeScene.json the home scene
 // plus the sound emitter template. "GameScene" is registered first: it is the scene the program
 // starts in. Everything is checked before the first frame: bad data throws SceneDataError or
-// GameDataError naming the file, the entry and the problem.
+// GameDataError naming the file, the entry and the problem. A scene file is parsed once per
+// process (SceneFileCache); each session builds its own objects from the parsed form.
 
 #include <filesystem>
 #include <memory>

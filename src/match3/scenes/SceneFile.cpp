@@ -317,11 +317,15 @@ const ObjectSpec* FindIn(const std::vector<ObjectSpec>& list, const std::string&
 }  // namespace
 
 SceneFile SceneFile::Load(const std::filesystem::path& path) {
+    return Parse(ReadText(path), path.string());
+}
+
+std::string SceneFile::ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneDataError(path.string(), "(file)", "cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), path.string());
+    return std::move(text).str();
 }
 
 SceneFile SceneFile::Parse(const std::string& json, const std::string& source) {

@@ -66,6 +66,8 @@ struct SceneFile {
 
     // Reads and checks the file. Throws SceneDataError.
     [[nodiscard]] static SceneFile Load(const std::filesystem::path& path);
+    // The file's text, unchecked. Throws SceneDataError when it cannot be read.
+    [[nodiscard]] static std::string ReadText(const std::filesystem::path& path);
     // Parses and checks `json`; `source` names it in messages. Throws SceneDataError.
     [[nodiscard]] static SceneFile Parse(const std::string& json, const std::string& source);
 
