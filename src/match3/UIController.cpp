@@ -100,22 +100,32 @@ void UIController::UpdateGoalScore(std::int32_t goalScore) {
 }
 
 void UIController::UpdateTimeLeft(float timeLeft) {
-    const auto& self = instance();
-    if (timeLeft <= kWarningSeconds) {
-        const float now = Engine::Time::time();
-        if (now - self->timePulse > 1) {
-            Pulse(self->timeLeftText->gameObject());
-            self->timePulse = now;
-            SoundController::PlaySfxInstance(GameData::GetAudioClip("click"), 1);
-        }
-    }
-    if (timeLeft > kWarningSeconds) self->timePulse = 0;
+    // Every frame of a game comes here: the display and the warning change only now and then,
+    // so both are written out of line.
+    UIController& self = *instance();
+    if (timeLeft <= kWarningSeconds)
+        self.WarnTimeRunningOut();
+    else if (timeLeft > kWarningSeconds)
+        self.timePulse = 0;
     const std::int64_t shownSeconds = TimeLeftMillis(timeLeft) / 1000;
-    Engine::Text& text = *self->timeLeftText;
-    if (shownSeconds == self->timeLeftShownSeconds_ && text.text() == self->timeLeftShown_) return;
-    self->timeLeftShownSeconds_ = shownSeconds;
-    self->timeLeftShown_ = FormatTimeLeft(timeLeft);
-    text.SetText(self->timeLeftShown_);
+    if (shownSeconds != self.timeLeftShownSeconds_ ||
+        self.timeLeftText->text() != self.timeLeftShown_)
+        self.ShowTimeLeft(timeLeft, shownSeconds);
+}
+
+void UIController::WarnTimeRunningOut() {
+    const float now = Engine::Time::time();
+    if (!(now - timePulse > 1)) return;
+    Pulse(timeLeftText->gameObject());
+    timePulse = now;
+    SoundController::PlaySfxInstance(GameData::GetAudioClip("click"), 1);
+}
+
+void UIController::ShowTimeLeft(float timeLeft, std::int64_t shownSeconds) {
+    Engine::Text& text = *timeLeftText;
+    timeLeftShownSeconds_ = shownSeconds;
+    timeLeftShown_ = FormatTimeLeft(timeLeft);
+    text.SetText(timeLeftShown_);
 }
 
 std::int64_t UIController::TimeLeftMillis(float timeLeft) noexcept {

@@ -69,6 +69,10 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
 
     // Whole milliseconds of a time left, rounded as FormatTimeLeft rounds them.
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
+    // The last seconds' pulse and click, at most once per second of game time.
+    void WarnTimeRunningOut();
+    // Writes the time display for `timeLeft`, whose whole seconds are `shownSeconds`.
+    void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
 
     Engine::TaskHandle changeScreen_;
     // The time display as last written (its whole seconds and text): the text changes once a

@@ -26,9 +26,14 @@ void BoardTiles::Update() {
     if (a != alpha_) SetAlpha(a);
 }
 
-float BoardTiles::FollowedAlpha() const {
+float BoardTiles::FollowedAlpha() {
     if (!follow.IsSet()) return 1;
-    if (!follow || !follow->gameObject()->activeInHierarchy()) return 0;
+    if (!follow) return 0;
+    if (follow != followed_) {
+        followed_ = follow;
+        followedObject_ = follow->gameObject();
+    }
+    if (!followedObject_->activeInHierarchy()) return 0;
     return follow->alpha();
 }
 

@@ -34,9 +34,12 @@ class BoardTiles : public Engine::Behaviour {
     void Update() override;
 
   private:
-    [[nodiscard]] float FollowedAlpha() const;
+    [[nodiscard]] float FollowedAlpha();
     void SetAlpha(float alpha);
 
     std::vector<Engine::Ref<Engine::SpriteRenderer>> tiles_;
     float alpha_ = 1;
+    // The group last followed and its object (a behaviour keeps its object), read every frame.
+    Engine::Ref<Engine::CanvasGroup> followed_;
+    Engine::Ref<Engine::GameObject> followedObject_;
 };
