@@ -5,7 +5,6 @@
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/SoundController.h"
-#include "src/utilities/FormatText.h"
 
 namespace {
 
@@ -13,6 +12,23 @@ namespace {
 constexpr float kWarningSeconds = 30;
 // Each fade changes the alpha by this much per second of game time.
 constexpr float kFadeRate = 2;
+
+// `label` followed by `n` in decimal: the text FormatText gives for "label{0}" and an integer,
+// without parsing a format for every score change.
+std::string Labelled(std::string_view label, std::int32_t n) {
+    std::string text(label);
+    text += std::to_string(n);
+    return text;
+}
+
+// A minute or second figure (below 60 either way) as FormatText's "{0:D2}" writes it: at least
+// two digits, a sign before them.
+void AppendTwoDigits(std::string& out, std::int64_t v) {
+    if (v < 0) out += '-';
+    const std::int64_t magnitude = v < 0 ? -v : v;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+}
 
 // Triggers "pulse" on the animator of `obj`; fails when it has none.
 void Pulse(const Engine::Ref<Engine::GameObject>& obj) {
@@ -70,7 +86,7 @@ Engine::StepTask UIController::IEChangeScreen(Engine::Ref<Engine::CanvasGroup> s
 
 void UIController::UpdateScore(std::int32_t score) {
     auto& text = instance()->scoreText;
-    text->SetText(Framework::FormatText("{0}", {score}));
+    text->SetText(std::to_string(score));
     Pulse(text->gameObject()->parent());
 }
 
@@ -83,19 +99,18 @@ void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multip
         return;
     }
     const std::int32_t d = multiplier > 1 ? multiplier : 1;
-    self->comboScoreText->SetText(Framework::FormatText("+{0}", {comboScore / d}));
-    self->comboMultiplierText->SetText(multiplier > 1 ? Framework::FormatText(" x{0}", {multiplier})
-                                                      : std::string());
+    self->comboScoreText->SetText(Labelled("+", comboScore / d));
+    self->comboMultiplierText->SetText(multiplier > 1 ? Labelled(" x", multiplier) : std::string());
     Pulse(self->comboScoreText->gameObject());
 }
 
 void UIController::UpdateHighScore(std::int32_t score) {
-    instance()->highscoreText->SetText(Framework::FormatText("High Score: {0}", {score}));
+    instance()->highscoreText->SetText(Labelled("High Score: ", score));
 }
 
 void UIController::UpdateGoalScore(std::int32_t goalScore) {
     auto& text = instance()->goalScoreText;
-    text->SetText(Framework::FormatText("/{0}", {goalScore}));
+    text->SetText(Labelled("/", goalScore));
     Pulse(text->gameObject());
 }
 
@@ -138,7 +153,11 @@ std::string UIController::FormatTimeLeft(float timeLeft) {
     const std::int64_t millis = TimeLeftMillis(timeLeft);
     const std::int64_t minutes = (millis / 60000) % 60;
     const std::int64_t seconds = (millis / 1000) % 60;
-    return Framework::FormatText("{0:D2}:{1:D2}", {minutes, seconds});
+    std::string text;
+    AppendTwoDigits(text, minutes);
+    text += ':';
+    AppendTwoDigits(text, seconds);
+    return text;
 }
 
 void UIController::ShowMsg(const std::optional<std::string>& msg) {

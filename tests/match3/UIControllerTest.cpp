@@ -1,12 +1,14 @@
 // The game's texts, exactly as shown, their pulses, and the fades between the two screens.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/time/Time.h"
 #include "engine/ui/UiElements.h"
 #include "src/match3/GameController.h"
+#include "src/utilities/FormatText.h"
 #include "tests/match3/GameSceneFixture.h"
 #include "tests/match3/UiSceneFixture.h"
 
@@ -86,6 +88,34 @@ TEST_F(UiTexts, ScoreGoalBestAndMessageTextsAreExact) {
               "pulse");
     EXPECT_EQ(Ui()->goalScoreText->GetComponent<Engine::Animator>()->currentStateName(), "pulse");
     EXPECT_EQ(Ui()->msgText->GetComponent<Engine::Animator>()->currentStateName(), "pulse");
+}
+
+TEST_F(UiTexts, NumberTextsAreThoseOfTheCompositeFormats) {
+    for (const std::int32_t n : {0, 7, -5, 1000000, 2147483647, -2147483647 - 1}) {
+        UIController::UpdateScore(n);
+        UIController::UpdateGoalScore(n);
+        UIController::UpdateHighScore(n);
+        UIController::UpdateComboScore(n, 3);
+        EXPECT_EQ(Ui()->scoreText->text(), Framework::FormatText("{0}", {n}));
+        EXPECT_EQ(Ui()->goalScoreText->text(), Framework::FormatText("/{0}", {n}));
+        EXPECT_EQ(Ui()->highscoreText->text(), Framework::FormatText("High Score: {0}", {n}));
+        if (n > 0) {
+            EXPECT_EQ(Ui()->comboScoreText->text(), Framework::FormatText("+{0}", {n / 3}));
+            EXPECT_EQ(Ui()->comboMultiplierText->text(), Framework::FormatText(" x{0}", {3}));
+        }
+    }
+}
+
+TEST(TimeText, IsTheCompositeFormatOfMinutesAndSecondsForEveryTime) {
+    for (const float t : {0.0f, 0.4f, 9.5f, 59.9996f, 61.0f, 600.0f, 3599.4f, 3661.5f, -0.4f, -0.6f,
+                          -7.5f, -61.0f, -3599.0f}) {
+        const std::int64_t millis =
+            static_cast<std::int64_t>(static_cast<double>(t) * 1000.0 + (t >= 0 ? 0.5 : -0.5));
+        EXPECT_EQ(
+            UIController::FormatTimeLeft(t),
+            Framework::FormatText("{0:D2}:{1:D2}", {(millis / 60000) % 60, (millis / 1000) % 60}))
+            << t;
+    }
 }
 
 TEST_F(UiTexts, NoMessageEmptiesTheMessageTextAndStillPulsesIt) {
