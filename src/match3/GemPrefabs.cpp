@@ -9,6 +9,7 @@
 #include "src/match3/BlenderGem.h"
 #include "src/match3/GameData.h"
 #include "src/utilities/JsonReader.h"
+#include "src/utilities/ParsedTextCache.h"
 
 using Engine::Ref;
 
@@ -54,7 +55,15 @@ GemPrefabAssets GemPrefabAssets::LoadFromFile(const std::filesystem::path& path)
     if (!in) throw GameDataError(path.string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
-    return FromJson(text.str(), path.string());
+    static Utilities::ParsedTextCache<GemPrefabAssets> parsed;
+    const auto kept = parsed.Get(
+        path.string(), std::move(text).str(),
+        [](const std::string& json, const std::string& source) { return FromJson(json, source); });
+    // The controller is shared as it is; the sprite is an object of this runtime.
+    GemPrefabAssets assets = *kept;
+    assets.blenderSprite = Ref<Engine::Sprite>(
+        std::make_shared<Engine::Sprite>(kept->blenderSprite->name(), kept->blenderSprite->file()));
+    return assets;
 }
 
 void RegisterGemPrefabs(const GemPrefabAssets& assets) {

@@ -19,7 +19,9 @@ struct GemPrefabAssets {
     std::shared_ptr<const Engine::AnimatorController> animator;
     Engine::Ref<Engine::Sprite> blenderSprite;
 
-    // Reads the asset file. Throws GameDataError naming the file and the entry.
+    // Reads the asset file; a file read before with the same text is not parsed again (its
+    // controller is shared, the sprite is new). Throws GameDataError naming the file and the
+    // entry.
     [[nodiscard]] static GemPrefabAssets LoadFromFile(const std::filesystem::path& path);
     [[nodiscard]] static GemPrefabAssets FromJson(std::string_view json, const std::string& source);
 };

@@ -2,6 +2,10 @@
 // that reject a configuration the game cannot run with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "engine/core/Errors.h"
@@ -200,6 +204,33 @@ TEST_F(GameDataFile, GemPrefabDataIsCheckedToo) {
     EXPECT_THROW((void)GemPrefabAssets::FromJson(
                      R"({"blenderSprite": "b.svg", "animator": {"states": []}})", "p.json"),
                  GameDataError);
+}
+
+TEST_F(GameDataFile, AGemPrefabFileReadAgainSharesItsControllerButNotItsSprite) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("match3-gemprefabs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "gemprefabs.json";
+    std::filesystem::copy_file(AssetPath("gemprefabs.json"), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    const GemPrefabAssets first = GemPrefabAssets::LoadFromFile(file);
+    const GemPrefabAssets again = GemPrefabAssets::LoadFromFile(file);
+    EXPECT_EQ(again.animator, first.animator);
+    EXPECT_NE(again.blenderSprite.get(), first.blenderSprite.get());
+    EXPECT_EQ(again.blenderSprite->file(), first.blenderSprite->file());
+    EXPECT_EQ(again.blenderSprite->name(), "Blender");
+
+    std::ofstream(file, std::ios::binary)
+        << R"({"blenderSprite": "other.svg", "animator": {"default": "idle",
+              "states": [{"name": "idle"}], "transitions": []}})";
+    const GemPrefabAssets changed = GemPrefabAssets::LoadFromFile(file);
+    EXPECT_NE(changed.animator, first.animator);
+    EXPECT_EQ(changed.blenderSprite->file(), "other.svg");
+
+    std::ofstream(file, std::ios::binary) << "{";
+    EXPECT_THROW((void)GemPrefabAssets::LoadFromFile(file), GameDataError);
+    EXPECT_THROW((void)GemPrefabAssets::LoadFromFile(file), GameDataError);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
