@@ -17,5 +17,7 @@ void SFXInstance::Start() {
 
 void SFXInstance::Update() {
     audioSource->SetMute(SoundController::soundMuted);
-    if (!audioSource->isPlaying()) Engine::Destroy(gameObject(), kLinger);
+    if (destroyAsked_ || audioSource->isPlaying()) return;
+    destroyAsked_ = true;
+    Engine::Destroy(gameObject(), kLinger);
 }

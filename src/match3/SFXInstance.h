@@ -12,4 +12,8 @@ class SFXInstance : public Engine::Behaviour {
   protected:
     void Start() override;
     void Update() override;
+
+  private:
+    // The destruction is asked for once: a later request would not move its time.
+    bool destroyAsked_ = false;
 };
