@@ -151,6 +151,20 @@ TEST(Scene, TheShippedScenesAreValid) {
     EXPECT_NE(game.Find("Canvas/MainScreen/PlayButton"), nullptr);
 }
 
+TEST(Scene, ObjectsAreFoundByTheirWholePath) {
+    const SceneFile scene = SceneFile::Parse(
+        R"({"objects": [{"name": "AB", "children": [{"name": "C"}]},
+                        {"name": "A", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})",
+        "paths.json");
+    ASSERT_NE(scene.Find("A/B/C"), nullptr);
+    EXPECT_EQ(scene.Find("A/B/C"), &scene.objects[1].children[0].children[0]);
+    EXPECT_EQ(scene.Find("AB/C"), &scene.objects[0].children[0]);
+    EXPECT_EQ(scene.Find("A/B"), &scene.objects[1].children[0]);
+    EXPECT_EQ(scene.Find("A"), &scene.objects[1]);
+    for (const char* missing : {"A/C", "AB/B", "A/B/C/D", "B", "", "A/", "/A"})
+        EXPECT_EQ(scene.Find(missing), nullptr) << missing;
+}
+
 // ---- the program with bad data ----
 
 class BadAssets : public ::testing::Test {

@@ -305,10 +305,15 @@ class Parser {
     std::set<std::string> paths_;
 };
 
+// True when `path` lies below the object at `parent` ("A/B" below "A", not below "AB").
+bool IsBelow(std::string_view path, std::string_view parent) {
+    return path.size() > parent.size() && path[parent.size()] == '/' && path.starts_with(parent);
+}
+
 const ObjectSpec* FindIn(const std::vector<ObjectSpec>& list, const std::string& path) {
     for (const auto& obj : list) {
         if (obj.path == path) return &obj;
-        if (path.starts_with(obj.path + "/"))
+        if (IsBelow(path, obj.path))
             if (const ObjectSpec* found = FindIn(obj.children, path)) return found;
     }
     return nullptr;
