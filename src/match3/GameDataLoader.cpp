@@ -6,6 +6,7 @@
 
 #include "src/match3/GameData.h"
 #include "src/utilities/JsonReader.h"
+#include "src/utilities/ParsedTextCache.h"
 
 using nlohmann::json;
 
@@ -75,16 +76,13 @@ std::vector<Row> ReadRows(const Reader& r, const json& root, const char* key, bo
     return rows;
 }
 
-}  // namespace
-
-std::shared_ptr<GameData> GameData::FromJson(std::string_view text, std::string source) {
-    Reader r(source);
-    const json root = r.Parse(text);
+// The asset from its parsed file; `r` names the file in messages.
+std::shared_ptr<GameData> FromRoot(const Reader& r, const json& root, std::string source) {
     r.OnlyKeys(root, "(file)",
                {"gemsPixel", "gems", "specialGems", "audioClipInfos", "comboMessages"});
     auto data = std::make_shared<GameData>();
     data->SetName("GameData");
-    data->sourceName = source;
+    data->sourceName = std::move(source);
     if (root.contains("gemsPixel")) data->gemsPixel = r.Int(root["gemsPixel"], "gemsPixel");
     data->gems = ReadRows<GemData>(r, root, "gems", true, ReadGem);
     if (data->gems.empty()) r.Fail("gems", "needs at least one gem row");
@@ -97,10 +95,25 @@ std::shared_ptr<GameData> GameData::FromJson(std::string_view text, std::string 
     return data;
 }
 
+}  // namespace
+
+std::shared_ptr<GameData> GameData::FromJson(std::string_view text, std::string source) {
+    Reader r(source);
+    const json root = r.Parse(text);
+    return FromRoot(r, root, std::move(source));
+}
+
 std::shared_ptr<GameData> GameData::LoadFromFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw GameDataError(path.string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
-    return FromJson(text.str(), path.string());
+    // The file's JSON is parsed once per process; its rows make objects of this runtime (sprites,
+    // clips, templates), so they are read for every load.
+    static Utilities::ParsedTextCache<json> parsed;
+    const std::string source = path.string();
+    const auto root = parsed.Get(
+        source, std::move(text).str(),
+        [](const std::string& text, const std::string& from) { return Reader(from).Parse(text); });
+    return FromRoot(Reader(source), *root, source);
 }

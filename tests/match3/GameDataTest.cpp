@@ -206,6 +206,26 @@ TEST_F(GameDataFile, GemPrefabDataIsCheckedToo) {
                  GameDataError);
 }
 
+TEST_F(GameDataFile, TheGameAssetReadAgainIsNewAndCheckedAgainstTheTemplatesOfNow) {
+    const auto first = GameData::LoadFromFile(AssetPath("gamedata.json"));
+    const auto again = GameData::LoadFromFile(AssetPath("gamedata.json"));
+    EXPECT_NE(again, first);
+    EXPECT_NE(again->gems[0].sprite.get(), first->gems[0].sprite.get());
+    EXPECT_EQ(again->gems[0].sprite->file(), first->gems[0].sprite->file());
+    Engine::DestroyImmediate(Engine::Ref<Engine::Object>(first));
+    Engine::DestroyImmediate(Engine::Ref<Engine::Object>(again));
+
+    Engine::Resources::Clear();  // no templates now
+    try {
+        (void)GameData::LoadFromFile(AssetPath("gamedata.json"));
+        FAIL() << "accepted";
+    } catch (const GameDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("specialGems[0].template: no template at"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(GameDataFile, AGemPrefabFileReadAgainSharesItsControllerButNotItsSprite) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("match3-gemprefabs-" + std::to_string(::getpid()));
