@@ -124,7 +124,7 @@ void UIController::UpdateTimeLeft(float timeLeft) {
         self.timePulse = 0;
     const std::int64_t shownSeconds = TimeLeftMillis(timeLeft) / 1000;
     if (shownSeconds != self.timeLeftShownSeconds_ ||
-        self.timeLeftText->text() != self.timeLeftShown_)
+        self.timeLeftText.get() != self.timeLeftShownOn_.get())
         self.ShowTimeLeft(timeLeft, shownSeconds);
 }
 
@@ -138,9 +138,9 @@ void UIController::WarnTimeRunningOut() {
 
 void UIController::ShowTimeLeft(float timeLeft, std::int64_t shownSeconds) {
     Engine::Text& text = *timeLeftText;
+    text.SetText(FormatTimeLeft(timeLeft));
     timeLeftShownSeconds_ = shownSeconds;
-    timeLeftShown_ = FormatTimeLeft(timeLeft);
-    text.SetText(timeLeftShown_);
+    timeLeftShownOn_ = timeLeftText;
 }
 
 std::int64_t UIController::TimeLeftMillis(float timeLeft) noexcept {

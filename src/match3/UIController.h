@@ -75,8 +75,9 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
 
     Engine::TaskHandle changeScreen_;
-    // The time display as last written (its whole seconds and text): the text changes once a
-    // second, so the frames in between leave it as it is.
+    // The time display as last written (its whole seconds, on which text object): the text
+    // changes once a second, so the frames in between leave it as it is. Only this controller
+    // writes the time display.
     std::int64_t timeLeftShownSeconds_ = -1;
-    std::string timeLeftShown_;
+    Engine::Ref<Engine::Text> timeLeftShownOn_;
 };

@@ -106,6 +106,21 @@ TEST_F(UiTexts, NumberTextsAreThoseOfTheCompositeFormats) {
     }
 }
 
+TEST_F(UiTexts, TheTimeIsWrittenOnceASecondAndOnAReplacedDisplayAtOnce) {
+    UIController::UpdateTimeLeft(59.5f);
+    EXPECT_EQ(Ui()->timeLeftText->text(), "00:59");
+    UIController::UpdateTimeLeft(59.2f);  // the same second: the text stays as written
+    EXPECT_EQ(Ui()->timeLeftText->text(), "00:59");
+    UIController::UpdateTimeLeft(58.4f);
+    EXPECT_EQ(Ui()->timeLeftText->text(), "00:58");
+
+    const auto old = Ui()->timeLeftText;
+    Ui()->timeLeftText = Engine::GameObject::Create("Other time")->AddComponent<Engine::Text>();
+    UIController::UpdateTimeLeft(58.3f);
+    EXPECT_EQ(Ui()->timeLeftText->text(), "00:58");
+    Ui()->timeLeftText = old;
+}
+
 TEST(TimeText, IsTheCompositeFormatOfMinutesAndSecondsForEveryTime) {
     for (const float t : {0.0f, 0.4f, 9.5f, 59.9996f, 61.0f, 600.0f, 3599.4f, 3661.5f, -0.4f, -0.6f,
                           -7.5f, -61.0f, -3599.0f}) {
