@@ -21,8 +21,8 @@ namespace {
 // The bot's only finger.
 constexpr int kFinger = 0;
 
-Engine::Vector2 ScreenPositionOf(const Engine::Ref<BaseGem>& gem) {
-    Engine::Vector3 p = Engine::Camera::main()->WorldToScreenPoint(gem->gameObject()->position());
+Engine::Vector2 ScreenPositionOf(const Engine::Camera& camera, const Engine::Ref<BaseGem>& gem) {
+    Engine::Vector3 p = camera.WorldToScreenPoint(gem->gameObject()->position());
     return {p.x, p.y};
 }
 
@@ -192,8 +192,9 @@ void AutoplayBot::StartMove() {
     Move move;
     if (!ChooseMove(move)) return;
     if (!TouchReaches(move.gem)) return;  // a person waits until the gem is free too
-    partnerScreen_ = ScreenPositionOf(move.partner);
-    Engine::Input::FingerDown(kFinger, ScreenPositionOf(move.gem));
+    const Engine::Ref<Engine::Camera> camera = Engine::Camera::main();
+    partnerScreen_ = ScreenPositionOf(*camera, move.partner);
+    Engine::Input::FingerDown(kFinger, ScreenPositionOf(*camera, move.gem));
     gesture_ = Gesture::Down;
 }
 
