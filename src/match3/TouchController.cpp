@@ -1,5 +1,9 @@
 #include "src/match3/TouchController.h"
 
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Physics2D.h"
@@ -7,12 +11,26 @@
 
 namespace {
 
+// The behaviour types met that are not touchable, by their type's identity. A cast that fails
+// walks the type's whole class tree, and the behaviours under a finger are mostly renderers,
+// animators and colliders: their types are skipped once known.
+std::vector<const std::type_info*>& NotTouchableTypes() {
+    static std::vector<const std::type_info*> types;
+    return types;
+}
+
 // The touchable behaviour on `obj`, with the behaviour itself; null when there is none.
 std::pair<ITouchable*, Engine::Ref<Engine::Object>> FindTouchable(const Engine::GameObject& obj) {
+    auto& notTouchable = NotTouchableTypes();
     for (const auto& c : obj.components()) {
         if (!c->IsAlive()) continue;
+        const Engine::Behaviour& behaviour = *c;
+        const std::type_info* type = &typeid(behaviour);
+        if (std::find(notTouchable.begin(), notTouchable.end(), type) != notTouchable.end())
+            continue;
         if (auto* t = dynamic_cast<ITouchable*>(c.get()))
             return {t, Engine::Ref<Engine::Object>(std::shared_ptr<Engine::Object>(c))};
+        notTouchable.push_back(type);
     }
     return {nullptr, {}};
 }

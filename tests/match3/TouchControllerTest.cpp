@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Physics2D.h"
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/TouchController.h"
 #include "tests/match3/GameSceneFixture.h"
@@ -177,6 +178,27 @@ TEST_F(Touch, AfterInputComesBackTheStillDownFingerCallsNothingUntilANewTouchBeg
     EXPECT_EQ(journal, (Journal{"a.down", "a.drag"}));
     Down(0, {-1, 0, 0});
     EXPECT_EQ(journal.back(), "a.down");
+}
+
+TEST_F(Touch, TheFirstTouchableBehaviourOfTheObjectHearsTheTouchAmongOthers) {
+    // Behind the collider and a renderer of types met before, and before a second touchable.
+    auto obj = Engine::GameObject::Create("c");
+    obj->SetPosition({0, 3, 0});
+    obj->AddComponent<Engine::BoxCollider2D>();
+    obj->AddComponent<Engine::SpriteRenderer>();
+    auto first = obj->AddComponent<Spy>("c", journal);
+    obj->AddComponent<Spy>("c2", journal);
+    for (int round = 0; round < 2; ++round) {
+        Down(0, {-1, 0, 0});
+        Up(0, {-1, 0, 0});
+        Down(0, {0, 3, 0});
+        Up(0, {0, 3, 0});
+    }
+    EXPECT_EQ(journal,
+              (Journal{"a.down", "a.up", "c.down", "c.up", "a.down", "a.up", "c.down", "c.up"}));
+    Engine::DestroyImmediate(Engine::Ref<Engine::Object>(first));
+    Down(0, {0, 3, 0});
+    EXPECT_EQ(journal.back(), "c2.down");
 }
 
 TEST_F(Touch, AnObjectDestroyedWhileTouchedIsDroppedUnheard) {
