@@ -30,11 +30,6 @@ void AppendTwoDigits(std::string& out, std::int64_t v) {
     out += std::to_string(magnitude);
 }
 
-// Triggers "pulse" on the animator of `obj`; fails when it has none.
-void Pulse(const Engine::Ref<Engine::GameObject>& obj) {
-    obj->GetComponent<Engine::Animator>()->SetTrigger("pulse");
-}
-
 }  // namespace
 
 void UIController::ShowMainScreen() {
@@ -87,7 +82,7 @@ Engine::StepTask UIController::IEChangeScreen(Engine::Ref<Engine::CanvasGroup> s
 void UIController::UpdateScore(std::int32_t score) {
     auto& text = instance()->scoreText;
     text->SetText(std::to_string(score));
-    Pulse(text->gameObject()->parent());
+    instance()->Pulse(text->gameObject()->parent());
 }
 
 void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multiplier) {
@@ -101,7 +96,7 @@ void UIController::UpdateComboScore(std::int32_t comboScore, std::int32_t multip
     const std::int32_t d = multiplier > 1 ? multiplier : 1;
     self->comboScoreText->SetText(Labelled("+", comboScore / d));
     self->comboMultiplierText->SetText(multiplier > 1 ? Labelled(" x", multiplier) : std::string());
-    Pulse(self->comboScoreText->gameObject());
+    self->Pulse(self->comboScoreText->gameObject());
 }
 
 void UIController::UpdateHighScore(std::int32_t score) {
@@ -111,7 +106,7 @@ void UIController::UpdateHighScore(std::int32_t score) {
 void UIController::UpdateGoalScore(std::int32_t goalScore) {
     auto& text = instance()->goalScoreText;
     text->SetText(Labelled("/", goalScore));
-    Pulse(text->gameObject());
+    instance()->Pulse(text->gameObject());
 }
 
 void UIController::UpdateTimeLeft(float timeLeft) {
@@ -163,5 +158,19 @@ std::string UIController::FormatTimeLeft(float timeLeft) {
 void UIController::ShowMsg(const std::optional<std::string>& msg) {
     auto& text = instance()->msgText;
     text->SetText(msg.value_or(""));
-    Pulse(text->gameObject());
+    instance()->Pulse(text->gameObject());
+}
+
+void UIController::Pulse(const Engine::Ref<Engine::GameObject>& obj) {
+    for (const auto& [pulsed, animator] : pulsed_) {
+        // An animator stays on its object and first among its animators while it lives.
+        if (pulsed.get() == obj.get() && animator) {
+            animator->SetTrigger("pulse");
+            return;
+        }
+    }
+    Engine::Ref<Engine::Animator> animator = obj->GetComponent<Engine::Animator>();
+    animator->SetTrigger("pulse");
+    std::erase_if(pulsed_, [&](const auto& entry) { return entry.first.get() == obj.get(); });
+    pulsed_.emplace_back(obj, std::move(animator));
 }

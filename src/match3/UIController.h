@@ -9,7 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/task/StepTask.h"
 #include "engine/ui/UiElements.h"
 #include "src/utilities/SingletonBehaviour.h"
@@ -69,6 +72,8 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
 
     // Whole milliseconds of a time left, rounded as FormatTimeLeft rounds them.
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
+    // Triggers "pulse" on the animator of `obj`; fails when it has none.
+    void Pulse(const Engine::Ref<Engine::GameObject>& obj);
     // The last seconds' pulse and click, at most once per second of game time.
     void WarnTimeRunningOut();
     // Writes the time display for `timeLeft`, whose whole seconds are `shownSeconds`.
@@ -80,4 +85,6 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     // writes the time display.
     std::int64_t timeLeftShownSeconds_ = -1;
     Engine::Ref<Engine::Text> timeLeftShownOn_;
+    // The objects pulsed so far with their animators: a text pulses at every score change.
+    std::vector<std::pair<Engine::Ref<Engine::GameObject>, Engine::Ref<Engine::Animator>>> pulsed_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Errors.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiElements.h"
 #include "src/match3/GameController.h"
@@ -131,6 +132,23 @@ TEST(TimeText, IsTheCompositeFormatOfMinutesAndSecondsForEveryTime) {
             Framework::FormatText("{0:D2}:{1:D2}", {(millis / 60000) % 60, (millis / 1000) % 60}))
             << t;
     }
+}
+
+TEST_F(UiTexts, APulseReachesTheAnimatorThatReplacedADestroyedOne) {
+    const auto goal = Ui()->goalScoreText->gameObject();
+    UIController::UpdateGoalScore(50);
+    EXPECT_EQ(StateAfterAFrame(goal), "pulse");
+    const auto old = goal->GetComponent<Engine::Animator>();
+    const auto controller = old->controller();
+    Engine::DestroyImmediate(Engine::Ref<Engine::Object>(old));
+    const auto replacement = goal->AddComponent<Engine::Animator>(controller);
+    rt.Step(1);
+    UIController::UpdateGoalScore(100);
+    rt.Step(1);
+    EXPECT_EQ(replacement->currentStateName(), "pulse");
+
+    Engine::DestroyImmediate(Engine::Ref<Engine::Object>(replacement));
+    EXPECT_THROW(UIController::UpdateGoalScore(150), Engine::NullReferenceError);
 }
 
 TEST_F(UiTexts, NoMessageEmptiesTheMessageTextAndStillPulsesIt) {
