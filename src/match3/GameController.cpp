@@ -116,13 +116,15 @@ void GameController::CoverViewWithBackground() {
 void GameController::Update() {
     if (state != GameState::Playing) return;
     SetTimeLeft(timeLeft() - Engine::Time::deltaTime());
-    if (score() >= currentGoalScore()) {
-        SetCurrentGoalScore(NextGoal(currentGoalScore()));
-        SetTimeLeft(kGameSeconds);
-        ++goalsReached_;
-        GameObservers::Notify([](GameObserver& o) { o.OnGoalReached(currentGoalScore()); });
-    }
+    if (score() >= currentGoalScore()) ReachGoal();
     if (timeLeft() <= 0) GameOver();
+}
+
+void GameController::ReachGoal() {
+    SetCurrentGoalScore(NextGoal(currentGoalScore()));
+    SetTimeLeft(kGameSeconds);
+    ++goalsReached_;
+    GameObservers::Notify([](GameObserver& o) { o.OnGoalReached(currentGoalScore()); });
 }
 
 // ---- a game ----

@@ -100,6 +100,8 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
     void Update() override;
 
   private:
+    // The goal is reached: the next goal, the full time again, and the observers told.
+    void ReachGoal();
     void FitCamera();
     void CoverViewWithBackground();
 
