@@ -213,6 +213,8 @@ int Simulator::Run(const ProgramOptions& options, std::ostream& out, std::ostrea
             << autoplay.games << " games\n";
         return kFrameLimit;
     }
+    // The summary and its digest of the game data only for a run that shows them.
+    if (!options.summary && !options.report) return 0;
     nlohmann::ordered_json summary = RunSummary::Of(records);
     summary["gameData"] = GameDataDigest(autoplay.assetDir);
     if (options.summary) out << RunSummary::Line(summary) << '\n' << std::flush;
