@@ -1,5 +1,6 @@
 // Whole games played by the headless autoplay bot, as fast as the CPU allows: games per second
-// on one core, at the default frame step (1/60 s) and at coarser simulation steps.
+// on one core, at the default frame step (1/60 s) and at coarser simulation steps; and what
+// each game pays before and after its frames: a fresh session, its scene built, its end.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/log/Log.h"
 #include "src/match3/autoplay/Autoplay.h"
+#include "src/match3/program/HeadlessSession.h"
 
 namespace {
 
@@ -41,5 +43,20 @@ void BM_AutoplayGames(benchmark::State& state) {
     Engine::Log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_AutoplayGames)->Arg(60)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// One game's session from its start to its end without playing: the runtime, the assets and
+// scenes registered, the first frame (which builds the game scene), the shutdown. The data files
+// are parsed by the first session of the process only, as in a run of many games.
+void BM_SessionSetUpAndEnd(benchmark::State& state) {
+    Engine::Log::SetStderrEnabled(false);
+    const HeadlessSession::Settings settings{.seed = 1, .assetDir = MATCH3_ASSET_DIR};
+    { HeadlessSession first(settings); }
+    for (auto _ : state) {
+        HeadlessSession session(settings);
+        session.runtime().Step(1);
+    }
+    Engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_SessionSetUpAndEnd)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
