@@ -54,12 +54,14 @@ GemType BaseGem::type() const {
 }
 void BaseGem::SetType(GemType value) {
     _type = value;
+    BoardController::kindGrid.Refresh(*this);
 }
 std::int32_t BaseGem::minMatch() const {
     return _minMatch;
 }
 void BaseGem::SetMinMatch(std::int32_t value) {
     _minMatch = value;
+    BoardController::kindGrid.Refresh(*this);
 }
 
 GemPredicate BaseGem::validateGem() {
@@ -78,8 +80,12 @@ void BaseGem::SetType(const GemData& gemData) {
 }
 
 void BaseGem::SetPosition(Vector2Int value) {
+    KindGrid& kinds = BoardController::kindGrid;
+    kinds.Leave(*this, position);
     position = value;
-    BoardController::gemBoard(value.x, value.y) = Engine::RefTo(this);
+    auto& board = BoardController::gemBoard;
+    board(value.x, value.y) = Engine::RefTo(this);
+    kinds.Put(*this, value, board.GetLength(0), board.GetLength(1));
 }
 
 float BaseGem::MoveTo(Vector3 target, float speed, float delay) {

@@ -69,6 +69,7 @@ Vector3 BoardController::GetWorldPosition(std::int32_t x, std::int32_t y) {
 float BoardController::CreateBoard() {
     const auto& self = instance();
     gemBoard = Utilities::Array2D<Ref<BaseGem>>(self->_width, self->_height);
+    kindGrid.Reset(self->_width, self->_height);
     const bool preventMatches = GameController::instance()->preventInitialMatches;
     float delay = 0;
     for (std::int32_t y = self->_height - 1; y >= 0; --y) {

@@ -168,7 +168,10 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
     for (const auto& gem : gems) {
         // A cell that holds another gem by now (a special gem just made there) keeps it.
         Ref<BaseGem>& cell = gemBoard(gem->position.x, gem->position.y);
-        if (cell == gem) cell = Ref<BaseGem>();
+        if (cell == gem) {
+            cell = Ref<BaseGem>();
+            kindGrid.Clear(gem->position);
+        }
         // A cleared gem plays its "matched" state a little longer than the board takes to
         // settle; it must not be touched in that time, or a swap would write it back.
         if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
