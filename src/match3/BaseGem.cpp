@@ -109,8 +109,13 @@ Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
             co_return;
         }
         const float step = speed * Engine::Time::deltaTime();
-        object->SetPosition(distance <= step || distance == 0.0f ? target
-                                                                 : here + way * (step / distance));
+        // A step that reaches the target ends the motion there: the next frame would find the
+        // gem arrived and set the same target again.
+        if (distance <= step || distance == 0.0f) {
+            object->SetPosition(target);
+            co_return;
+        }
+        object->SetPosition(here + way * (step / distance));
         co_await Engine::NextFrame();
     }
 }
