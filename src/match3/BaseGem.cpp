@@ -1,6 +1,7 @@
 #include "src/match3/BaseGem.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -70,6 +71,8 @@ GemPredicate BaseGem::validateGem() {
 }
 
 std::shared_ptr<MatchInfo> BaseGem::GetMatch() {
+    // An ordinary gem's predicate is its own kind; a class of its own may accept otherwise.
+    if (typeid(*this) == typeid(BaseGem)) return BoardController::GetKindMatch(Engine::RefTo(this));
     return BoardController::GetCrossMatch(Engine::RefTo(this), validateGem());
 }
 

@@ -104,6 +104,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // its valid line, else an invalid record.
     static std::shared_ptr<MatchInfo> GetCrossMatch(const Engine::Ref<BaseGem>& gem,
                                                     const GemPredicate& validateGem);
+    // GetCrossMatch(gem, predicate of gem's kind): the ordinary gem's match, searched without a
+    // predicate object.
+    static std::shared_ptr<MatchInfo> GetKindMatch(const Engine::Ref<BaseGem>& gem);
     // False only when `gem->GetMatch()` is certain to be invalid: an ordinary gem whose run of
     // its own kind, along its row and along its column, is shorter than its minimum match.
     // Reads the board as the line searches do, without building a record.
