@@ -25,13 +25,14 @@ void KindGrid::Reset(std::int32_t width, std::int32_t height) {
     masks_.height = height;
     const auto n = static_cast<std::size_t>(width * height);
     gems_.assign(n, nullptr);
-    standing_.assign(n, false);
+    standing_.assign(n, 0);
     standingCount_ = 0;
+    masksOn_ = n <= 64;
     unmasked_ = inMasks_ = ownWay_ = 0;
 }
 
 void KindGrid::Unmask(std::int32_t c) {
-    if (cells_.width * cells_.height > 64) return;
+    if (!masksOn_) return;
     const Bits bit = Bit(c);
     if (!(inMasks_ & bit)) return;
     const std::int32_t kind = cells_.kind[static_cast<std::size_t>(c)];
@@ -45,7 +46,7 @@ void KindGrid::Unmask(std::int32_t c) {
 }
 
 void KindGrid::Mask(std::int32_t c) {
-    if (cells_.width * cells_.height > 64) return;
+    if (!masksOn_) return;
     const Bits bit = Bit(c);
     const std::int32_t kind = cells_.kind[static_cast<std::size_t>(c)];
     const std::int32_t least = cells_.minMatch[static_cast<std::size_t>(c)];
@@ -62,7 +63,7 @@ void KindGrid::Leave(const BaseGem& gem, Vector2Int from) {
     const std::size_t e = EntryOf(from);
     if (gems_[e] != &gem || !standing_[e]) return;
     Unmask(CellOf(from));
-    standing_[e] = false;
+    standing_[e] = 0;
     --standingCount_;
 }
 
@@ -75,12 +76,12 @@ void KindGrid::Put(const BaseGem& gem, Vector2Int cell, std::int32_t width, std:
         --standingCount_;
     }
     gems_[e] = &gem;
-    standing_[e] = true;
+    standing_[e] = 1;
     ++standingCount_;
     cells_.kind[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(gem.type());
     cells_.minMatch[static_cast<std::size_t>(c)] = gem.minMatch();
     Mask(c);
-    if (typeid(gem) != typeid(BaseGem) && cells_.width * cells_.height <= 64) ownWay_ |= Bit(c);
+    if (masksOn_ && typeid(gem) != typeid(BaseGem)) ownWay_ |= Bit(c);
 }
 
 void KindGrid::Refresh(const BaseGem& gem) {
@@ -94,7 +95,7 @@ void KindGrid::Clear(Vector2Int cell) {
     const std::size_t e = EntryOf(cell);
     if (standing_[e]) {
         Unmask(CellOf(cell));
-        standing_[e] = false;
+        standing_[e] = 0;
         --standingCount_;
     }
     gems_[e] = nullptr;
@@ -115,7 +116,7 @@ bool KindGrid::Describes(const Utilities::Array2D<Engine::Ref<BaseGem>>& board) 
 }
 
 bool KindGrid::masked() const noexcept {
-    return cells_.width * cells_.height <= 64 && unmasked_ == 0;
+    return masksOn_ && unmasked_ == 0;
 }
 
 std::int32_t KindGrid::RunThrough(std::int32_t c, std::int32_t kind, Vector2Int step) const {

@@ -73,8 +73,10 @@ class KindGrid {
     MoveFinder::Masks masks_;
     // Per entry (board array order): the gem recorded there and whether it stands in the cell.
     std::vector<const BaseGem*> gems_;
-    std::vector<bool> standing_;
+    std::vector<std::uint8_t> standing_;
     std::int32_t standingCount_ = 0;
+    // True for boards of at most 64 cells, whose cells the masks hold.
+    bool masksOn_ = false;
     // Cells whose kind lies outside 0 .. 15 or whose minimum match exceeds 3 (mask boards only).
     Bits unmasked_ = 0;
     // Cells in the masks (standing gems of boards of at most 64 cells).
