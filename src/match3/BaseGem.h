@@ -68,7 +68,8 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     void SetPosition(Vector2Int value);
 
     // Replaces any running motion by one towards `target` at `speed` world units per second
-    // after `delay` seconds; returns distance / speed + delay.
+    // after `delay` seconds; returns distance / speed + delay. The motion (`moveTask`) ends in
+    // the frame whose step puts the gem on `target`.
     float MoveTo(Engine::Vector3 target, float speed, float delay = 0);
     Engine::StepTask IEMoveTo(Engine::Vector3 target, float speed, float delay);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
