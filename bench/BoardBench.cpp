@@ -162,6 +162,20 @@ void BM_MoveFinder6x6(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveFinder6x6);
 
+// The bitboard search alone on the masks of the board BM_FindHints_Full6x6 deals (the same
+// board and moves, no hint records).
+void BM_MoveFinderMasks_SameBoard(benchmark::State& state) {
+    Bench::Get().DealGameBoard(static_cast<unsigned>(state.range(0)));
+    const MoveFinder::Masks masks = BoardController::kindGrid.masks();
+    std::vector<MoveFinder::Move> moves;
+    for (auto _ : state) {
+        MoveFinder::FindByMasks(masks, moves);
+        benchmark::DoNotOptimize(moves.data());
+    }
+    state.counters["movable"] = static_cast<double>(moves.size());
+}
+BENCHMARK(BM_MoveFinderMasks_SameBoard)->Arg(1)->Arg(2)->Arg(3);
+
 // GetCrossMatch from a plain gem (no line) and from the far end of an L's arm (the worst case:
 // both line searches, three crossing searches and a join).
 void BM_GetCrossMatch(benchmark::State& state) {
