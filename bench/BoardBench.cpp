@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -239,6 +240,57 @@ void BM_SwapTurnWithCascades(benchmark::State& state) {
         static_cast<double>(count.cascades) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SwapTurnWithCascades)->Unit(benchmark::kMicrosecond);
+
+// A trace of every gem's position at the end of every frame of seeded turns (the first one the
+// swap turn above, the next ones the first move the hint search finds, then the shuffle of a
+// board without a move): one hash, to compare two builds that must move every gem alike.
+void BM_SwapTurnPositionTrace(benchmark::State& state) {
+    Bench& bench = Bench::Get();
+    std::uint32_t hash = 2166136261u;
+    auto mix = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i, v >>= 8)
+            hash = (hash ^ (v & 0xffu)) * 16777619u;
+    };
+    int frames = 0;
+    for (auto _ : state) {
+        hash = 2166136261u;
+        frames = 0;
+        for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+            HintController::StopCurrentHint();
+            HintController::StopHinting();
+            bench.SetBoard(kSwapTurnBoard);
+            Engine::Random::Seed(seed);
+            for (int turn = 0; turn < 11; ++turn) {
+                if (turn == 10) {
+                    // A board without a move: the board update shuffles it.
+                    bench.SetBoard({"ABCDE", "DEABC", "BCDEA", "EABCD", "CDEAB"});
+                    BoardController::UpdateBoard();
+                } else if (turn == 0) {
+                    BoardController::TryMatch(BoardController::GetGem(kSwapFrom),
+                                              BoardController::GetGem(kSwapTo));
+                } else {
+                    HintController::FindHints();
+                    const auto& hints = HintController::instance()->hints;
+                    if (hints.empty()) break;
+                    BoardController::TryMatch(hints.front()->gem, hints.front()->swaps.front());
+                }
+                while (BoardController::updatingBoard) {
+                    bench.rt.Step();
+                    ++frames;
+                    for (const auto& child : bench.board->gameObject()->children()) {
+                        const Engine::Vector3 p = child->position();
+                        mix(std::bit_cast<std::uint32_t>(p.x));
+                        mix(std::bit_cast<std::uint32_t>(p.y));
+                        mix(std::bit_cast<std::uint32_t>(p.z));
+                    }
+                }
+            }
+        }
+    }
+    state.SetLabel("trace " + std::to_string(hash));
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_SwapTurnPositionTrace)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The reference for the swap turn: the same turn on a plain array of kinds, with the board's
 // rules (lines through the swapped gems, the chain passes in the board's order, crossing lines

@@ -8,6 +8,7 @@
 #include "engine/time/Time.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GemMotions.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/TouchController.h"
@@ -93,34 +94,48 @@ void BaseGem::SetPosition(Vector2Int value) {
 
 float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
     float duration = Vector3::Distance(gameObject()->position(), target) / speed + delay;
-    StopTask(moveTask);
+    LeaveMotion();
     moveTask = StartTask(IEMoveTo(target, speed, delay));
     return duration;
+}
+
+void BaseGem::LeaveMotion() {
+    if (std::shared_ptr<GemMotionBatch> batch = batch_.lock()) {
+        GemMotion& motion = batch->motions[batchIndex_];
+        if (motion.gem.get() == this) batch->End(motion);
+        batch_.reset();
+        moveTask = {};
+        return;
+    }
+    StopTask(moveTask);
 }
 
 Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     co_await Engine::Seconds(delay);
     Ref<Engine::GameObject> object = gameObject();
-    while (true) {
-        const Vector3 here = object->position();
-        // One distance serves both tests: it is Distance(here, target), the squares of the
-        // differences being the same either way round, and the one MoveTowards measures.
-        const Vector3 way = target - here;
-        const float distance = way.Magnitude();
-        if (distance <= kArrived) {
-            object->SetPosition(target);
-            co_return;
-        }
-        const float step = speed * Engine::Time::deltaTime();
-        // A step that reaches the target ends the motion there: the next frame would find the
-        // gem arrived and set the same target again.
-        if (distance <= step || distance == 0.0f) {
-            object->SetPosition(target);
-            co_return;
-        }
-        object->SetPosition(here + way * (step / distance));
+    while (!StepTowards(*object, target, speed))
         co_await Engine::NextFrame();
+}
+
+bool BaseGem::StepTowards(Engine::GameObject& object, Vector3 target, float speed) {
+    const Vector3 here = object.position();
+    // One distance serves both tests: it is Distance(here, target), the squares of the
+    // differences being the same either way round, and the one MoveTowards measures.
+    const Vector3 way = target - here;
+    const float distance = way.Magnitude();
+    if (distance <= kArrived) {
+        object.SetPosition(target);
+        return true;
     }
+    const float step = speed * Engine::Time::deltaTime();
+    // A step that reaches the target ends the motion there: the next frame would find the gem
+    // arrived and set the same target again.
+    if (distance <= step || distance == 0.0f) {
+        object.SetPosition(target);
+        return true;
+    }
+    object.SetPosition(here + way * (step / distance));
+    return false;
 }
 
 float BaseGem::Creating(float delay) {

@@ -6,6 +6,7 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GemMotions.h"
 #include "src/utilities/Miscellaneous.h"
 
 using Engine::Ref;
@@ -13,6 +14,7 @@ using Engine::Ref;
 Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions) {
     const std::int32_t rows = height();
     float longest = 0;
+    GemMotions motions(*this);
     for (Vector2Int fall : fallPositions) {
         const std::int32_t x = fall.x;
         std::int32_t gap = 0;
@@ -22,7 +24,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
                 ++gap;
                 continue;
             }
-            float d = gem->MoveTo(GetWorldPosition(x, i - gap), fallSpeed(), 0);
+            float d = motions.MoveTo(*gem, GetWorldPosition(x, i - gap), fallSpeed(), 0);
             gem->SetPosition({x, i - gap});
             longest = std::max(longest, d);
         }
@@ -30,7 +32,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
         for (std::int32_t r = rows - 1; r >= rows - gap; --r) {
             Ref<BaseGem> gem =
                 CreateGem(x, r, &GameData::RandomGem(), GetWorldPosition(x, r + 1), delay);
-            float c = gem->MoveTo(GetWorldPosition(gem->position), fallSpeed(), delay);
+            float c = motions.MoveTo(*gem, GetWorldPosition(gem->position), fallSpeed(), delay);
             longest = std::max(longest, c);
             delay = c;
         }
@@ -181,13 +183,14 @@ Engine::StepTask BoardController::ShuffleBoard() {
     co_await Engine::Seconds(0.25f);
     Utilities::Miscellaneous::ShuffleMatrix(gemBoard);
     float longest = 0;
+    GemMotions motions(*this);
     for (std::int32_t y = 0; y < height(); ++y) {
         for (std::int32_t x = 0; x < width(); ++x) {
             Ref<BaseGem> gem = gemBoard(x, y);
             gem->SetPosition({x, y});
             Engine::Vector3 target = GetWorldPosition(x, y);
             float dist = Engine::Vector3::Distance(gem->gameObject()->position(), target);
-            float d = gem->MoveTo(target, fallSpeed() * dist * 0.25f, 0);
+            float d = motions.MoveTo(*gem, target, fallSpeed() * dist * 0.25f, 0);
             // A gem that stays put has speed 0 and a duration that is not a number: not counted.
             if (d > longest) longest = d;
         }

@@ -12,6 +12,7 @@
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GemMotions.h"
 #include "src/match3/HintController.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/TouchController.h"
@@ -165,6 +166,7 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         }
     }
     float result = 0;
+    GemMotions motions(*instance());
     for (const auto& gem : gems) {
         // A cell that holds another gem by now (a special gem just made there) keeps it.
         Ref<BaseGem>& cell = gemBoard(gem->position.x, gem->position.y);
@@ -176,7 +178,7 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         // settle; it must not be touched in that time, or a swap would write it back.
         if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
         float t = gem->Matched(0);
-        if (sliding) t = std::max(t, gem->MoveTo(target, fallSpeed(), 0));
+        if (sliding) t = std::max(t, motions.MoveTo(*gem, target, fallSpeed(), 0));
         result = std::max(result, t);
         Engine::Destroy(gem->gameObject(), result);
     }
