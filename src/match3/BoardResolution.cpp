@@ -40,8 +40,9 @@ void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
 }
 
 Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
-    float a = from->MoveTo(GetWorldPosition(to->position), swapSpeed(), 0);
-    float b = to->MoveTo(GetWorldPosition(from->position), swapSpeed(), 0);
+    GemMotions motions(*this);
+    float a = motions.MoveTo(*from, GetWorldPosition(to->position), swapSpeed(), 0);
+    float b = motions.MoveTo(*to, GetWorldPosition(from->position), swapSpeed(), 0);
     co_await Engine::Seconds(std::max(a, b));
     SwapGems(from, to);
 }
