@@ -64,6 +64,13 @@ class Bench {
         }
     }
 
+    // A new 6 x 6 board filled by the board itself (gems dropping in row by row); returns the
+    // seconds until the last gem has landed.
+    float FillBoard() {
+        Reset(6, 6);
+        return BoardController::CreateBoard();
+    }
+
     // A board from text, top row first; letters A.. are the kinds in the asset's row order.
     void SetBoard(const std::vector<std::string>& rows) {
         Reset(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
@@ -241,15 +248,23 @@ void BM_SwapTurnWithCascades(benchmark::State& state) {
 }
 BENCHMARK(BM_SwapTurnWithCascades)->Unit(benchmark::kMicrosecond);
 
-// A trace of every gem's position at the end of every frame of seeded turns (the first one the
-// swap turn above, the next ones the first move the hint search finds, then the shuffle of a
-// board without a move): one hash, to compare two builds that must move every gem alike.
+// A trace of every gem's position at the end of every frame of seeded play (the board's own
+// fill, the swap turn above, turns on the first move the hint search finds, then the shuffle of
+// a board without a move): one hash, to compare two builds that must move every gem alike.
 void BM_SwapTurnPositionTrace(benchmark::State& state) {
     Bench& bench = Bench::Get();
     std::uint32_t hash = 2166136261u;
     auto mix = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i, v >>= 8)
             hash = (hash ^ (v & 0xffu)) * 16777619u;
+    };
+    auto trace = [&] {
+        for (const auto& child : Bench::Get().board->gameObject()->children()) {
+            const Engine::Vector3 p = child->position();
+            mix(std::bit_cast<std::uint32_t>(p.x));
+            mix(std::bit_cast<std::uint32_t>(p.y));
+            mix(std::bit_cast<std::uint32_t>(p.z));
+        }
     };
     int frames = 0;
     for (auto _ : state) {
@@ -258,8 +273,15 @@ void BM_SwapTurnPositionTrace(benchmark::State& state) {
         for (std::uint64_t seed = 1; seed <= 40; ++seed) {
             HintController::StopCurrentHint();
             HintController::StopHinting();
-            bench.SetBoard(kSwapTurnBoard);
             Engine::Random::Seed(seed);
+            // The board's own fill first, then the turns on the text board.
+            const float landing = bench.FillBoard();
+            for (int frame = 0; frame < static_cast<int>(landing * 60) + 2; ++frame) {
+                bench.rt.Step();
+                ++frames;
+                trace();
+            }
+            bench.SetBoard(kSwapTurnBoard);
             for (int turn = 0; turn < 11; ++turn) {
                 if (turn == 10) {
                     // A board without a move: the board update shuffles it.
@@ -277,12 +299,7 @@ void BM_SwapTurnPositionTrace(benchmark::State& state) {
                 while (BoardController::updatingBoard) {
                     bench.rt.Step();
                     ++frames;
-                    for (const auto& child : bench.board->gameObject()->children()) {
-                        const Engine::Vector3 p = child->position();
-                        mix(std::bit_cast<std::uint32_t>(p.x));
-                        mix(std::bit_cast<std::uint32_t>(p.y));
-                        mix(std::bit_cast<std::uint32_t>(p.z));
-                    }
+                    trace();
                 }
             }
         }
