@@ -1,12 +1,14 @@
 #include "src/match3/BaseGem.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
 #include "engine/time/Time.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GemMotions.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/TouchController.h"
@@ -54,12 +56,14 @@ GemType BaseGem::type() const {
 }
 void BaseGem::SetType(GemType value) {
     _type = value;
+    BoardController::kindGrid.Refresh(*this);
 }
 std::int32_t BaseGem::minMatch() const {
     return _minMatch;
 }
 void BaseGem::SetMinMatch(std::int32_t value) {
     _minMatch = value;
+    BoardController::kindGrid.Refresh(*this);
 }
 
 GemPredicate BaseGem::validateGem() {
@@ -68,6 +72,8 @@ GemPredicate BaseGem::validateGem() {
 }
 
 std::shared_ptr<MatchInfo> BaseGem::GetMatch() {
+    // An ordinary gem's predicate is its own kind; a class of its own may accept otherwise.
+    if (typeid(*this) == typeid(BaseGem)) return BoardController::GetKindMatch(Engine::RefTo(this));
     return BoardController::GetCrossMatch(Engine::RefTo(this), validateGem());
 }
 
@@ -78,35 +84,58 @@ void BaseGem::SetType(const GemData& gemData) {
 }
 
 void BaseGem::SetPosition(Vector2Int value) {
+    KindGrid& kinds = BoardController::kindGrid;
+    kinds.Leave(*this, position);
     position = value;
-    BoardController::gemBoard(value.x, value.y) = Engine::RefTo(this);
+    auto& board = BoardController::gemBoard;
+    board(value.x, value.y) = Engine::RefTo(this);
+    kinds.Put(*this, value, board.GetLength(0), board.GetLength(1));
 }
 
 float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
     float duration = Vector3::Distance(gameObject()->position(), target) / speed + delay;
-    StopTask(moveTask);
+    LeaveMotion();
     moveTask = StartTask(IEMoveTo(target, speed, delay));
     return duration;
+}
+
+void BaseGem::LeaveMotion() {
+    if (std::shared_ptr<GemMotionBatch> batch = batch_.lock()) {
+        GemMotion& motion = batch->motions[batchIndex_];
+        if (motion.gem.get() == this) batch->End(motion);
+        batch_.reset();
+        moveTask = {};
+        return;
+    }
+    StopTask(moveTask);
 }
 
 Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     co_await Engine::Seconds(delay);
     Ref<Engine::GameObject> object = gameObject();
-    while (true) {
-        const Vector3 here = object->position();
-        // One distance serves both tests: it is Distance(here, target), the squares of the
-        // differences being the same either way round, and the one MoveTowards measures.
-        const Vector3 way = target - here;
-        const float distance = way.Magnitude();
-        if (distance <= kArrived) {
-            object->SetPosition(target);
-            co_return;
-        }
-        const float step = speed * Engine::Time::deltaTime();
-        object->SetPosition(distance <= step || distance == 0.0f ? target
-                                                                 : here + way * (step / distance));
+    while (!StepTowards(*object, target, speed))
         co_await Engine::NextFrame();
+}
+
+bool BaseGem::StepTowards(Engine::GameObject& object, Vector3 target, float speed) {
+    const Vector3 here = object.position();
+    // One distance serves both tests: it is Distance(here, target), the squares of the
+    // differences being the same either way round, and the one MoveTowards measures.
+    const Vector3 way = target - here;
+    const float distance = way.Magnitude();
+    if (distance <= kArrived) {
+        object.SetPosition(target);
+        return true;
     }
+    const float step = speed * Engine::Time::deltaTime();
+    // A step that reaches the target ends the motion there: the next frame would find the gem
+    // arrived and set the same target again.
+    if (distance <= step || distance == 0.0f) {
+        object.SetPosition(target);
+        return true;
+    }
+    object.SetPosition(here + way * (step / distance));
+    return false;
 }
 
 float BaseGem::Creating(float delay) {

@@ -10,6 +10,7 @@
 // Durations: MoveTo, Creating and Matched return their expected duration in seconds; callers
 // add them up and take maxima to know how long to wait. The gem does not use them itself.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,8 @@
 #include "src/match3/Vector2Int.h"
 
 class BaseGem;
+class GemMotions;
+struct GemMotionBatch;
 class MatchInfo;
 struct GemData;
 
@@ -31,7 +34,8 @@ using GemPredicate = std::function<bool(const Engine::Ref<BaseGem>&)>;
 
 class BaseGem : public Engine::Behaviour, public ITouchable {
   public:
-    // The running IEMoveTo of this gem.
+    // The running motion of this gem: its IEMoveTo, or the task of the batch moving it with
+    // others (GemMotions).
     Engine::TaskHandle moveTask;
     // The running IEAnimationDelay of this gem.
     Engine::TaskHandle animationTask;
@@ -68,9 +72,13 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     void SetPosition(Vector2Int value);
 
     // Replaces any running motion by one towards `target` at `speed` world units per second
-    // after `delay` seconds; returns distance / speed + delay.
+    // after `delay` seconds; returns distance / speed + delay. The motion (`moveTask`) ends in
+    // the frame whose step puts the gem on `target`.
     float MoveTo(Engine::Vector3 target, float speed, float delay = 0);
     Engine::StepTask IEMoveTo(Engine::Vector3 target, float speed, float delay);
+    // One step of a motion of `object` towards `target` at `speed`: true when it put the object
+    // on `target` (the motion ends), false when the motion goes on next frame.
+    static bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -87,5 +95,13 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     void Awake() override;
 
   private:
+    friend class GemMotions;
+    friend struct GemMotionBatch;
     float PlayState(const char* trigger, float delay);
+    // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
+    void LeaveMotion();
+
+    // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it.
+    std::weak_ptr<GemMotionBatch> batch_;
+    std::size_t batchIndex_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GemMotions.h"
 
 using Engine::Ref;
 using Engine::Vector3;
@@ -69,8 +70,10 @@ Vector3 BoardController::GetWorldPosition(std::int32_t x, std::int32_t y) {
 float BoardController::CreateBoard() {
     const auto& self = instance();
     gemBoard = Utilities::Array2D<Ref<BaseGem>>(self->_width, self->_height);
+    kindGrid.Reset(self->_width, self->_height);
     const bool preventMatches = GameController::instance()->preventInitialMatches;
     float delay = 0;
+    GemMotions motions(*self);
     for (std::int32_t y = self->_height - 1; y >= 0; --y) {
         float rowEnd = delay;
         for (std::int32_t x = 0; x < self->_width; ++x) {
@@ -83,7 +86,7 @@ float BoardController::CreateBoard() {
                                         std::to_string(y) + ") without a match");
                 gem->SetType(GameData::RandomGem());
             }
-            float d = gem->MoveTo(GetWorldPosition(gem->position), fallSpeed(), delay);
+            float d = motions.MoveTo(*gem, GetWorldPosition(gem->position), fallSpeed(), delay);
             rowEnd = std::max(rowEnd, d);
         }
         delay = rowEnd;

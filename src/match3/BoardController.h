@@ -28,6 +28,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/task/StepTask.h"
 #include "src/match3/BaseGem.h"
+#include "src/match3/KindGrid.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/Vector2Int.h"
 #include "src/utilities/Array2D.h"
@@ -49,6 +50,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     std::int32_t _height = 6;
     // The board: empty (none) or the gem whose `position` is that cell.
     static inline Utilities::Array2D<Engine::Ref<BaseGem>> gemBoard;
+    // The kinds of `gemBoard`'s cells, kept by the board's own writes (KindGrid.h).
+    static inline KindGrid kindGrid;
     // The combo counter of the running resolution.
     std::int32_t _matchCounter = 0;
     // True while the board resolves.
@@ -101,6 +104,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // its valid line, else an invalid record.
     static std::shared_ptr<MatchInfo> GetCrossMatch(const Engine::Ref<BaseGem>& gem,
                                                     const GemPredicate& validateGem);
+    // GetCrossMatch(gem, predicate of gem's kind): the ordinary gem's match, searched without a
+    // predicate object.
+    static std::shared_ptr<MatchInfo> GetKindMatch(const Engine::Ref<BaseGem>& gem);
     // False only when `gem->GetMatch()` is certain to be invalid: an ordinary gem whose run of
     // its own kind, along its row and along its column, is shorter than its minimum match.
     // Reads the board as the line searches do, without building a record.

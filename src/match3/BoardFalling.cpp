@@ -6,6 +6,7 @@
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GemMotions.h"
 #include "src/utilities/Miscellaneous.h"
 
 using Engine::Ref;
@@ -13,6 +14,7 @@ using Engine::Ref;
 Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions) {
     const std::int32_t rows = height();
     float longest = 0;
+    GemMotions motions(*this);
     for (Vector2Int fall : fallPositions) {
         const std::int32_t x = fall.x;
         std::int32_t gap = 0;
@@ -22,7 +24,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
                 ++gap;
                 continue;
             }
-            float d = gem->MoveTo(GetWorldPosition(x, i - gap), fallSpeed(), 0);
+            float d = motions.MoveTo(*gem, GetWorldPosition(x, i - gap), fallSpeed(), 0);
             gem->SetPosition({x, i - gap});
             longest = std::max(longest, d);
         }
@@ -30,7 +32,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
         for (std::int32_t r = rows - 1; r >= rows - gap; --r) {
             Ref<BaseGem> gem =
                 CreateGem(x, r, &GameData::RandomGem(), GetWorldPosition(x, r + 1), delay);
-            float c = gem->MoveTo(GetWorldPosition(gem->position), fallSpeed(), delay);
+            float c = motions.MoveTo(*gem, GetWorldPosition(gem->position), fallSpeed(), delay);
             longest = std::max(longest, c);
             delay = c;
         }
@@ -89,13 +91,53 @@ KindScreen& Screen() {
     return screen;
 }
 
-}  // namespace
+// Adds a record of a chain pass: joined into the first record whose pivot has its kind when
+// the two cross, else appended.
+void AddChainRecord(BoardController::MatchList& records, const std::shared_ptr<MatchInfo>& record) {
+    GemType kind = record->pivot()->type();
+    auto same = std::find_if(records.begin(), records.end(),
+                             [&](const auto& r) { return r->pivot()->type() == kind; });
+    if (same == records.end() || !MatchInfo::JoinCrossedMatches(*same, record)->isValid())
+        records.push_back(record);
+}
 
-Engine::StepTask BoardController::FindChainMatches() {
-    GemList pending = Utilities::Miscellaneous::GetList(gemBoard);
+// The records of one chain pass over a board the kind grid describes (at most 64 cells): only
+// the gems whose match is valid are asked for it, in the pending order (column by column from
+// the bottom), and a gem of a record found earlier is passed over.
+BoardController::MatchList ScreenedChainRecords(const KindGrid& kinds) {
+    using Bits = KindGrid::Bits;
+    BoardController::MatchList records;
+    Bits candidates = kinds.MatchCandidates();
+    if (!candidates) return records;
+    const auto& board = BoardController::gemBoard;
+    const std::int32_t w = board.GetLength(0);
+    const std::int32_t h = board.GetLength(1);
+    const Ref<BaseGem>* entries = board.raw().data();
+    Bits taken = 0;
+    for (std::int32_t x = 0; x < w && candidates; ++x) {
+        for (std::int32_t y = 0; y < h; ++y) {
+            const Bits bit = Bits{1} << (y * w + x);
+            if (!(candidates & bit)) continue;
+            candidates &= ~bit;
+            if (taken & bit) continue;
+            std::shared_ptr<MatchInfo> record = entries[x * h + y]->GetMatch();
+            if (!record->isValid()) continue;
+            for (const auto& gem : record->_matches)
+                taken |= Bits{1} << (gem->position.y * w + gem->position.x);
+            AddChainRecord(records, record);
+        }
+    }
+    return records;
+}
+
+// The records of one chain pass over any board: every gem of the pending list is screened on
+// its cell's kinds, or read as the line searches read the board.
+BoardController::MatchList ReadChainRecords() {
+    auto& gemBoard = BoardController::gemBoard;
+    BoardController::GemList pending = Utilities::Miscellaneous::GetList(gemBoard);
     KindScreen& screen = Screen();
     screen.Take(gemBoard);
-    MatchList records;
+    BoardController::MatchList records;
     for (std::size_t next = 0; next < pending.size(); ++next) {
         const Ref<BaseGem>& candidate = pending[next];
         // Gems of a record found earlier are taken off the list (left as none).
@@ -107,7 +149,7 @@ Engine::StepTask BoardController::FindChainMatches() {
         const bool screened = typeid(*gem) == typeid(BaseGem) && gem->position == Vector2Int{x, y};
         if (screened
                 ? !screen.CanMatch(x, y, static_cast<std::int32_t>(gem->type()), gem->minMatch())
-                : !CanMatch(*gem))
+                : !BoardController::CanMatch(*gem))
             continue;
         // The entry is cleared below once the record holds the gem.
         std::shared_ptr<MatchInfo> record = gem->GetMatch();
@@ -116,12 +158,17 @@ Engine::StepTask BoardController::FindChainMatches() {
             if (std::find(record->_matches.begin(), record->_matches.end(), other) !=
                 record->_matches.end())
                 other.Reset();
-        GemType kind = record->pivot()->type();
-        auto same = std::find_if(records.begin(), records.end(),
-                                 [&](const auto& r) { return r->pivot()->type() == kind; });
-        if (same == records.end() || !MatchInfo::JoinCrossedMatches(*same, record)->isValid())
-            records.push_back(record);
+        AddChainRecord(records, record);
     }
+    return records;
+}
+
+}  // namespace
+
+Engine::StepTask BoardController::FindChainMatches() {
+    // The board does not change during a pass.
+    const bool described = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
+    MatchList records = described ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
     if (records.empty()) co_return;
     std::vector<Vector2Int> fallPositions;
     for (const auto& record : records)
@@ -136,13 +183,14 @@ Engine::StepTask BoardController::ShuffleBoard() {
     co_await Engine::Seconds(0.25f);
     Utilities::Miscellaneous::ShuffleMatrix(gemBoard);
     float longest = 0;
+    GemMotions motions(*this);
     for (std::int32_t y = 0; y < height(); ++y) {
         for (std::int32_t x = 0; x < width(); ++x) {
             Ref<BaseGem> gem = gemBoard(x, y);
             gem->SetPosition({x, y});
             Engine::Vector3 target = GetWorldPosition(x, y);
             float dist = Engine::Vector3::Distance(gem->gameObject()->position(), target);
-            float d = gem->MoveTo(target, fallSpeed() * dist * 0.25f, 0);
+            float d = motions.MoveTo(*gem, target, fallSpeed() * dist * 0.25f, 0);
             // A gem that stays put has speed 0 and a duration that is not a number: not counted.
             if (d > longest) longest = d;
         }

@@ -41,17 +41,27 @@ bool BoardController::CanMatch(const BaseGem& gem) {
     return false;
 }
 
-std::shared_ptr<MatchInfo> BoardController::GetLineMatch(const Ref<BaseGem>& gem,
-                                                         const GemPredicate& validateGem,
-                                                         Vector2Int step) {
+namespace {
+
+// The ordinary gem's predicate (BaseGem::validateGem) without a function object.
+struct SameKind {
+    GemType kind;
+    bool operator()(const Ref<BaseGem>& other) const { return other->type() == kind; }
+};
+
+template <class Accept>
+std::shared_ptr<MatchInfo> LineMatch(const Ref<BaseGem>& gem, const Accept& accept,
+                                     Vector2Int step) {
+    const auto& board = BoardController::gemBoard;
     // The gems go straight into the record: the gem, then each direction nearest first.
     auto record = std::make_shared<MatchInfo>();
-    GemList& list = record->_matches;
-    list.reserve(static_cast<std::size_t>(std::max(gemBoard.GetLength(0), gemBoard.GetLength(1))));
+    BoardController::GemList& list = record->_matches;
+    list.reserve(static_cast<std::size_t>(std::max(board.GetLength(0), board.GetLength(1))));
     list.push_back(gem);
     for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
         Vector2Int cell = gem->position + dir;
-        for (Ref<BaseGem> next = GetGem(cell); next && validateGem(next); next = GetGem(cell)) {
+        for (Ref<BaseGem> next = BoardController::GetGem(cell); next && accept(next);
+             next = BoardController::GetGem(cell)) {
             list.push_back(std::move(next));
             cell = cell + dir;
         }
@@ -59,6 +69,61 @@ std::shared_ptr<MatchInfo> BoardController::GetLineMatch(const Ref<BaseGem>& gem
     record->_pivot = gem->position;
     record->ValidateMatch();
     return record;
+}
+
+// Whether the record LineMatch would build through `gem` is valid (its extent along a row or a
+// column reaches the gem's minimum match), walking the same gems without building it.
+template <class Accept>
+bool LineIsValid(const Ref<BaseGem>& gem, const Accept& accept, Vector2Int step) {
+    Vector2Int lo = gem->position;
+    Vector2Int hi = gem->position;
+    for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
+        Vector2Int cell = gem->position + dir;
+        for (Ref<BaseGem> next = BoardController::GetGem(cell); next && accept(next);
+             next = BoardController::GetGem(cell)) {
+            const Vector2Int at = next->position;
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+            cell = cell + dir;
+        }
+    }
+    const std::int32_t least = gem->minMatch();
+    return hi.x - lo.x + 1 >= least || hi.y - lo.y + 1 >= least;
+}
+
+template <class Accept>
+std::shared_ptr<MatchInfo> CrossMatch(const Ref<BaseGem>& gem, const Accept& accept) {
+    std::shared_ptr<MatchInfo> h = LineMatch(gem, accept, {1, 0});
+    std::shared_ptr<MatchInfo> v = LineMatch(gem, accept, {0, 1});
+    // The crossing line is the first valid one through a gem of the other line; the invalid
+    // ones tried before it are never returned, so only their validity is worked out.
+    if (!h->isValid() && v->isValid()) {
+        const BoardController::GemList& line = v->_matches;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (!LineIsValid(line[i], accept, {1, 0})) continue;
+            h = LineMatch(line[i], accept, {1, 0});
+            break;
+        }
+    }
+    if (!v->isValid() && h->isValid()) {
+        const BoardController::GemList& line = h->_matches;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (!LineIsValid(line[i], accept, {0, 1})) continue;
+            v = LineMatch(line[i], accept, {0, 1});
+            break;
+        }
+    }
+    std::shared_ptr<MatchInfo> joined = MatchInfo::JoinCrossedMatches(h, v);
+    if (joined->isValid()) return joined;
+    return h->isValid() ? h : v;
+}
+
+}  // namespace
+
+std::shared_ptr<MatchInfo> BoardController::GetLineMatch(const Ref<BaseGem>& gem,
+                                                         const GemPredicate& validateGem,
+                                                         Vector2Int step) {
+    return LineMatch(gem, validateGem, step);
 }
 
 std::shared_ptr<MatchInfo> BoardController::GetHorizontalMatch(const Ref<BaseGem>& gem,
@@ -73,20 +138,9 @@ std::shared_ptr<MatchInfo> BoardController::GetVerticalMatch(const Ref<BaseGem>&
 
 std::shared_ptr<MatchInfo> BoardController::GetCrossMatch(const Ref<BaseGem>& gem,
                                                           const GemPredicate& validateGem) {
-    std::shared_ptr<MatchInfo> h = GetHorizontalMatch(gem, validateGem);
-    std::shared_ptr<MatchInfo> v = GetVerticalMatch(gem, validateGem);
-    // The searches below build new records and leave the line they walk as it is.
-    if (!h->isValid() && v->isValid()) {
-        const GemList& line = v->_matches;
-        for (std::size_t i = 0; i < line.size() && !h->isValid(); ++i)
-            h = GetHorizontalMatch(line[i], validateGem);
-    }
-    if (!v->isValid() && h->isValid()) {
-        const GemList& line = h->_matches;
-        for (std::size_t i = 0; i < line.size() && !v->isValid(); ++i)
-            v = GetVerticalMatch(line[i], validateGem);
-    }
-    std::shared_ptr<MatchInfo> joined = MatchInfo::JoinCrossedMatches(h, v);
-    if (joined->isValid()) return joined;
-    return h->isValid() ? h : v;
+    return CrossMatch(gem, validateGem);
+}
+
+std::shared_ptr<MatchInfo> BoardController::GetKindMatch(const Ref<BaseGem>& gem) {
+    return CrossMatch(gem, SameKind{gem->type()});
 }

@@ -12,6 +12,7 @@
 #include "src/match3/GameController.h"
 #include "src/match3/GameData.h"
 #include "src/match3/GameObservers.h"
+#include "src/match3/GemMotions.h"
 #include "src/match3/HintController.h"
 #include "src/match3/SoundController.h"
 #include "src/match3/TouchController.h"
@@ -39,8 +40,9 @@ void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
 }
 
 Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
-    float a = from->MoveTo(GetWorldPosition(to->position), swapSpeed(), 0);
-    float b = to->MoveTo(GetWorldPosition(from->position), swapSpeed(), 0);
+    GemMotions motions(*this);
+    float a = motions.MoveTo(*from, GetWorldPosition(to->position), swapSpeed(), 0);
+    float b = motions.MoveTo(*to, GetWorldPosition(from->position), swapSpeed(), 0);
     co_await Engine::Seconds(std::max(a, b));
     SwapGems(from, to);
 }
@@ -165,15 +167,19 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         }
     }
     float result = 0;
+    GemMotions motions(*instance());
     for (const auto& gem : gems) {
         // A cell that holds another gem by now (a special gem just made there) keeps it.
         Ref<BaseGem>& cell = gemBoard(gem->position.x, gem->position.y);
-        if (cell == gem) cell = Ref<BaseGem>();
+        if (cell == gem) {
+            cell = Ref<BaseGem>();
+            kindGrid.Clear(gem->position);
+        }
         // A cleared gem plays its "matched" state a little longer than the board takes to
         // settle; it must not be touched in that time, or a swap would write it back.
         if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
         float t = gem->Matched(0);
-        if (sliding) t = std::max(t, gem->MoveTo(target, fallSpeed(), 0));
+        if (sliding) t = std::max(t, motions.MoveTo(*gem, target, fallSpeed(), 0));
         result = std::max(result, t);
         Engine::Destroy(gem->gameObject(), result);
     }

@@ -18,7 +18,8 @@ struct SnapshotScratch {
     MoveFinder finder;
     MoveFinder::Board board;
     std::vector<MoveFinder::Move> moves;
-    // The board's entries, index y * width + x; valid until the board array changes.
+    // The board's entries, index y * width + x; valid until the board array changes (set for
+    // the cells of `moves` at least).
     std::vector<const Ref<BaseGem>*> gems;
 };
 
@@ -70,17 +71,42 @@ bool HintController::isShowing() {
 void HintController::FindHints() {
     const auto& self = instance();
     SnapshotScratch& s = Scratch();
-    const bool sameSize = BoardController::gemBoard.GetLength(0) == BoardController::width() &&
-                          BoardController::gemBoard.GetLength(1) == BoardController::height();
-    if (sameSize && TakeSnapshot(s))
-        self->SnapshotSearch();
-    else
+    const auto& board = BoardController::gemBoard;
+    const bool sameSize = board.GetLength(0) == BoardController::width() &&
+                          board.GetLength(1) == BoardController::height();
+    if (!sameSize) {
         TrialSwapSearch();
+        return;
+    }
+    const KindGrid& kinds = BoardController::kindGrid;
+    if (kinds.Describes(board)) {
+        // The kinds kept by the board's writes; the entries are the board's own.
+        if (kinds.masked())
+            MoveFinder::FindByMasks(kinds.masks(), s.moves);
+        else
+            s.finder.FindByCounting(kinds.cells(), s.moves);
+        const std::int32_t w = board.GetLength(0);
+        const std::int32_t h = board.GetLength(1);
+        s.gems.resize(static_cast<std::size_t>(w * h));
+        const Ref<BaseGem>* raw = board.raw().data();
+        for (const MoveFinder::Move& move : s.moves) {
+            for (std::int32_t i = -1; i < move.partnerCount; ++i) {
+                const std::int32_t c =
+                    i < 0 ? move.cell : move.partners[static_cast<std::size_t>(i)];
+                s.gems[static_cast<std::size_t>(c)] = &raw[(c % w) * h + c / w];
+            }
+        }
+        self->SnapshotSearch();
+    } else if (TakeSnapshot(s)) {
+        s.finder.Find(s.board, s.moves);
+        self->SnapshotSearch();
+    } else {
+        TrialSwapSearch();
+    }
 }
 
 void HintController::SnapshotSearch() {
     SnapshotScratch& s = Scratch();
-    s.finder.Find(s.board, s.moves);
     // Reuse the hint records of the last search that nothing else holds.
     std::vector<std::shared_ptr<HintInfo>>& spare = spare_;
     spare.swap(hints);

@@ -9,10 +9,10 @@
 // cells are traded back. A hint is made for the first gem when its match is valid, else for the
 // second when its match is valid; hints keep the order of their first success.
 //
-// FindHints answers from a snapshot of the kinds on a full board (no object is touched, no
-// special gem is set off); TrialSwapSearch is the same search done on the board objects
-// themselves. Both give the same hints in the same order (the tests hold them to it).
-// All operations are static and work on the registered instance.
+// FindHints answers from the kinds of a full board (the board's kind grid, else a snapshot read
+// from the gems; no object is touched, no special gem is set off); TrialSwapSearch is the same
+// search done on the board objects themselves. Both give the same hints in the same order (the
+// tests hold them to it). All operations are static and work on the registered instance.
 
 #include <memory>
 #include <vector>
@@ -63,6 +63,7 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
   private:
     [[nodiscard]] std::shared_ptr<HintInfo> FindHint(const Engine::Ref<BaseGem>& gem) const;
     void AddHint(const std::shared_ptr<HintInfo>& hint);
+    // Builds `hints` from the moves found on the kinds.
     void SnapshotSearch();
 
     // The hint records of the last search, reused by the next one when nothing else holds them.

@@ -37,14 +37,31 @@ class MoveFinder {
         void Resize(std::int32_t w, std::int32_t h);
     };
 
+    // The same board as one bit mask per kind: bit y * width + x is cell (x, y). Only for
+    // boards of at most 64 cells whose kinds lie in 0 .. kKinds - 1.
+    static constexpr int kKinds = 16;
+    using Bits = std::uint64_t;
+    struct Masks {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::array<Bits, kKinds> kindCells{};
+        // Cells whose minimum match is 1 or less, and those whose minimum match is 2.
+        Bits always = 0;
+        Bits needTwo = 0;
+    };
+
     // Every movable gem of `board`, in order of first success; `out` is cleared first.
     void Find(const Board& board, std::vector<Move>& out);
     void FindByCounting(const Board& board, std::vector<Move>& out);
     // False (and `out` untouched) when the board is too large or a minimum match exceeds 3.
     bool FindByMasks(const Board& board, std::vector<Move>& out);
+    // The same on masks whose minimum matches are all 3 or less (`always`, `needTwo`, else 3).
+    static void FindByMasks(const Masks& masks, std::vector<Move>& out);
+    // The cells standing in a row or column run of their own kind of at least 2 (`pairs`) and
+    // at least 3 (`lines`) gems.
+    static void LinedCells(const Masks& masks, Bits& pairs, Bits& lines);
 
   private:
-    struct Masks;
     void CountRuns(const Board& board);
     [[nodiscard]] bool MakesMatch(const Board& board, std::int32_t from, std::int32_t to) const;
     void Record(std::vector<Move>& out, std::int32_t gem, std::int32_t partner);

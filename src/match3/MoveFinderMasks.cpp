@@ -5,7 +5,7 @@
 
 namespace {
 
-using Bits = std::uint64_t;
+using Bits = MoveFinder::Bits;
 
 // The board's shape: which cells exist and which lie in the edge columns.
 struct Shape {
@@ -54,21 +54,41 @@ bool MoveFinder::FindByMasks(const Board& b, std::vector<Move>& out) {
     if (n > 64 || n == 0) return false;
     // One mask per kind (the kinds of the game are 0 .. 7); the cells that always match and
     // those that need 2 or 3.
-    constexpr int kKinds = 16;
-    std::array<Bits, kKinds> kindCells{};
-    Bits always = 0, needTwo = 0;
+    Masks masks;
+    masks.width = b.width;
+    masks.height = b.height;
     for (int i = 0; i < n; ++i) {
         const std::int32_t m = b.minMatch[static_cast<std::size_t>(i)];
         const std::int32_t k = b.kind[static_cast<std::size_t>(i)];
         if (m > 3 || k < 0 || k >= kKinds) return false;
-        if (m <= 1) always |= Bits{1} << i;
-        if (m == 2) needTwo |= Bits{1} << i;
-        kindCells[static_cast<std::size_t>(k)] |= Bits{1} << i;
+        if (m <= 1) masks.always |= Bits{1} << i;
+        if (m == 2) masks.needTwo |= Bits{1} << i;
+        masks.kindCells[static_cast<std::size_t>(k)] |= Bits{1} << i;
     }
-    const Shape s(b.width, b.height);
+    FindByMasks(masks, out);
+    return true;
+}
+
+void MoveFinder::LinedCells(const Masks& masks, Bits& pairs, Bits& lines) {
+    const Shape s(masks.width, masks.height);
+    pairs = 0;
+    lines = 0;
+    for (const Bits m : masks.kindCells) {
+        if (!m) continue;
+        const Bits l1 = s.LeftIn(m), r1 = s.RightIn(m), d1 = s.DownIn(m), u1 = s.UpIn(m);
+        pairs |= m & (l1 | r1 | d1 | u1);
+        const Bits across = (l1 & s.LeftIn(l1)) | (l1 & r1) | (r1 & s.RightIn(r1));
+        const Bits upright = (d1 & s.DownIn(d1)) | (d1 & u1) | (u1 & s.UpIn(u1));
+        lines |= m & (across | upright);
+    }
+}
+
+void MoveFinder::FindByMasks(const Masks& masks, std::vector<Move>& out) {
+    const Bits always = masks.always, needTwo = masks.needTwo;
+    const Shape s(masks.width, masks.height);
     // Cells whose gem makes a match moving right, left, up or down; pairs of the same kind.
     Bits right = always, left = always, up = always, down = always, sameRight = 0, sameUp = 0;
-    for (const Bits m : kindCells) {
+    for (const Bits m : masks.kindCells) {
         if (!m) continue;
         sameRight |= m & (m >> 1) & s.notLastColumn;
         sameUp |= m & (m >> s.w);
@@ -109,10 +129,9 @@ bool MoveFinder::FindByMasks(const Board& b, std::vector<Move>& out) {
         }
         if (pairUp & bit) {
             if (up & bit)
-                record(c, c + b.width);
+                record(c, c + masks.width);
             else
-                record(c + b.width, c);
+                record(c + masks.width, c);
         }
     }
-    return true;
 }

@@ -90,6 +90,24 @@ TEST_F(GemBehaviour, MoveToForecastsFromWhereTheGemIsNowAndArrivesExactly) {
     EXPECT_FALSE(gem->moveTask.IsRunning());
 }
 
+TEST_F(GemBehaviour, TheMotionEndsInTheFrameWhoseStepPutsTheGemOnItsTarget) {
+    SetBoard("A");
+    Ref<BaseGem> gem = Gem(0, 0);
+    const Vector3 target = gem->gameObject()->position() + Vector3{1.05f, 0, 0};
+    gem->MoveTo(target, 6, 0);
+    int frames = 0;
+    while (gem->gameObject()->position() != target && frames < 100) {
+        EXPECT_TRUE(gem->moveTask.IsRunning()) << "frame " << frames;
+        rt.Step();
+        ++frames;
+    }
+    // Ten steps of 0.1 (the first in the first frame after the start), then the last 0.05.
+    EXPECT_EQ(frames, 11);
+    EXPECT_FALSE(gem->moveTask.IsRunning());
+    rt.Step();
+    EXPECT_EQ(gem->gameObject()->position(), target);
+}
+
 TEST_F(GemBehaviour, CreatingHoldsTheAnimationForTheDelayAndReturnsItsLengthPlusTheDelay) {
     SetBoard("A");
     Ref<BaseGem> gem = Gem(0, 0);

@@ -2,6 +2,8 @@
 // positions, found from each gem of a shape.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/match3/BoardFixture.h"
 
 namespace board_test {
@@ -209,6 +211,63 @@ TEST_F(MatchSearchLimits, OrdinaryGemsNeverAcceptTheSpecialGem) {
     EXPECT_FALSE(Gem(1, 1)->GetMatch()->isValid());
     EXPECT_FALSE(Gem(1, 1)->validateGem()(Gem(2, 1)));
     EXPECT_TRUE(Gem(1, 1)->validateGem()(Gem(3, 1)));
+}
+
+// The cross search as written out step by step: both lines of the gem, then, when only one of
+// them is valid, the lines across it through each of its gems until one is valid, then the join.
+std::shared_ptr<MatchInfo> StepByStepCrossMatch(const Engine::Ref<BaseGem>& gem) {
+    const GemPredicate accept = gem->validateGem();
+    auto h = BoardController::GetHorizontalMatch(gem, accept);
+    auto v = BoardController::GetVerticalMatch(gem, accept);
+    if (!h->isValid() && v->isValid()) {
+        const auto line = v->_matches;
+        for (std::size_t i = 0; i < line.size() && !h->isValid(); ++i)
+            h = BoardController::GetHorizontalMatch(line[i], accept);
+    }
+    if (!v->isValid() && h->isValid()) {
+        const auto line = h->_matches;
+        for (std::size_t i = 0; i < line.size() && !v->isValid(); ++i)
+            v = BoardController::GetVerticalMatch(line[i], accept);
+    }
+    auto joined = MatchInfo::JoinCrossedMatches(h, v);
+    if (joined->isValid()) return joined;
+    return h->isValid() ? h : v;
+}
+
+using MatchSearchEquality = BoardFixture;
+
+TEST_F(MatchSearchEquality, TheGemsMatchIsTheStepByStepCrossSearchOnSeededBoards) {
+    int valid = 0;
+    int crosses = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int w = pick(2, 7);
+        const int h = pick(2, 7);
+        std::string layout;
+        for (int r = 0; r < h; ++r) {
+            for (int x = 0; x < w; ++x)
+                layout += pick(0, 29) == 0 ? '*' : static_cast<char>('A' + pick(0, 2));
+            if (r + 1 < h) layout += '\n';
+        }
+        SetBoard(layout);
+        for (const auto& gem : AllGems())
+            if (pick(0, 9) == 0) gem->SetMinMatch(pick(2, 4));
+        for (const auto& gem : AllGems()) {
+            if (gem->type() == GemType::Special) continue;
+            const auto got = gem->GetMatch();
+            const auto expected = StepByStepCrossMatch(gem);
+            ASSERT_EQ(CellsOf(*got), CellsOf(*expected)) << "seed " << seed;
+            ASSERT_EQ(got->type, expected->type) << "seed " << seed;
+            ASSERT_EQ(got->_pivot, expected->_pivot) << "seed " << seed;
+            ASSERT_EQ(got->minPosition, expected->minPosition) << "seed " << seed;
+            ASSERT_EQ(got->maxPosition, expected->maxPosition) << "seed " << seed;
+            valid += got->isValid() ? 1 : 0;
+            crosses += got->type == MatchType::Cross ? 1 : 0;
+        }
+    }
+    EXPECT_GT(valid, 500);
+    EXPECT_GT(crosses, 50);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "src/match3/GemMotions.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
+#include "src/match3/BaseGem.h"
+
+using Engine::Vector3;
+
+float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay) {
+    Engine::Ref<Engine::GameObject> object = gem.gameObject();
+    if (!object->activeInHierarchy()) return gem.MoveTo(target, speed, delay);
+    const float duration = Vector3::Distance(object->position(), target) / speed + delay;
+    gem.LeaveMotion();
+    // A batch whose task has ended (every gem arrived) takes no more gems.
+    if (batch_ && batch_->task.IsSet() && !batch_->task.IsRunning()) batch_.reset();
+    if (!batch_) {
+        batch_ = std::make_shared<GemMotionBatch>();
+        batch_->motions.reserve(8);
+    }
+    GemMotionBatch& batch = *batch_;
+    batch.motions.push_back(GemMotion{Engine::RefTo(&gem), std::move(object), target, speed,
+                                      Engine::Time::timeAsDouble() + delay,
+                                      Engine::Time::frameCount(), true});
+    ++batch.moving;
+    gem.batch_ = batch_;
+    gem.batchIndex_ = batch.motions.size() - 1;
+    // The task starts with the first motion, where that motion's own task would have started.
+    if (!batch.task.IsSet()) {
+        batch.task = owner_.StartTask(IEDrive(batch_));
+        // An owner that cannot start tasks (logged by it) leaves the gem to its own motion.
+        if (!batch.task.IsRunning()) {
+            batch.End(batch.motions.back());
+            batch_.reset();
+            return gem.MoveTo(target, speed, delay);
+        }
+    }
+    gem.moveTask = batch.task;
+    return duration;
+}
+
+void GemMotionBatch::End(GemMotion& motion) {
+    BaseGem& gem = *motion.gem;
+    gem.batch_.reset();
+    // The handle must not stop the batch's task later, which still moves the other gems.
+    if (gem.moveTask == task) gem.moveTask = {};
+    motion.gem.Reset();
+    motion.object.Reset();
+    --moving;
+}
+
+Engine::StepTask GemMotions::IEDrive(std::shared_ptr<GemMotionBatch> batch) {
+    while (batch->moving > 0) {
+        co_await Engine::NextFrame();
+        for (GemMotion& motion : batch->motions) {
+            if (!motion.gem.IsSet()) continue;
+            // What would have stopped the gem's own task ends its motion here.
+            if (!motion.gem || !motion.object->activeInHierarchy()) {
+                batch->End(motion);
+                continue;
+            }
+            if (motion.waiting) {
+                if (Engine::Time::frameCount() <= motion.setFrame ||
+                    Engine::Time::timeAsDouble() < motion.until)
+                    continue;
+                motion.waiting = false;
+            }
+            if (BaseGem::StepTowards(*motion.object, motion.target, motion.speed))
+                batch->End(motion);
+        }
+    }
+}
