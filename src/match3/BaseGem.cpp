@@ -128,13 +128,10 @@ bool BaseGem::StepTowards(Engine::GameObject& object, Vector3 target, float spee
         return true;
     }
     const float step = speed * Engine::Time::deltaTime();
-    // A step that reaches the target ends the motion there: the next frame would find the gem
-    // arrived and set the same target again.
-    if (distance <= step || distance == 0.0f) {
-        object.SetPosition(target);
-        return true;
-    }
-    object.SetPosition(here + way * (step / distance));
+    // A step that reaches the target puts the gem on it; the motion ends on the next step,
+    // which finds it arrived.
+    object.SetPosition(distance <= step || distance == 0.0f ? target
+                                                            : here + way * (step / distance));
     return false;
 }
 

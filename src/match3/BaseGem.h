@@ -72,12 +72,13 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     void SetPosition(Vector2Int value);
 
     // Replaces any running motion by one towards `target` at `speed` world units per second
-    // after `delay` seconds; returns distance / speed + delay. The motion (`moveTask`) ends in
-    // the frame whose step puts the gem on `target`.
+    // after `delay` seconds; returns distance / speed + delay. The motion (`moveTask`) ends one
+    // frame after the step that puts the gem on `target`, when it finds the gem arrived.
     float MoveTo(Engine::Vector3 target, float speed, float delay = 0);
     Engine::StepTask IEMoveTo(Engine::Vector3 target, float speed, float delay);
-    // One step of a motion of `object` towards `target` at `speed`: true when it put the object
-    // on `target` (the motion ends), false when the motion goes on next frame.
+    // One step of a motion of `object` towards `target` at `speed`: true when the object was
+    // already there (placed exactly on `target`, the motion ends), false when it moved and the
+    // motion goes on next frame.
     static bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.

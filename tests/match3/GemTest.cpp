@@ -90,7 +90,7 @@ TEST_F(GemBehaviour, MoveToForecastsFromWhereTheGemIsNowAndArrivesExactly) {
     EXPECT_FALSE(gem->moveTask.IsRunning());
 }
 
-TEST_F(GemBehaviour, TheMotionEndsInTheFrameWhoseStepPutsTheGemOnItsTarget) {
+TEST_F(GemBehaviour, TheMotionEndsOneFrameAfterTheStepThatPutsTheGemOnItsTarget) {
     SetBoard("A");
     Ref<BaseGem> gem = Gem(0, 0);
     const Vector3 target = gem->gameObject()->position() + Vector3{1.05f, 0, 0};
@@ -103,9 +103,11 @@ TEST_F(GemBehaviour, TheMotionEndsInTheFrameWhoseStepPutsTheGemOnItsTarget) {
     }
     // Ten steps of 0.1 (the first in the first frame after the start), then the last 0.05.
     EXPECT_EQ(frames, 11);
-    EXPECT_FALSE(gem->moveTask.IsRunning());
+    // The gem is on its target; the next step finds it there and ends the motion.
+    EXPECT_TRUE(gem->moveTask.IsRunning());
     rt.Step();
     EXPECT_EQ(gem->gameObject()->position(), target);
+    EXPECT_FALSE(gem->moveTask.IsRunning());
 }
 
 TEST_F(GemBehaviour, CreatingHoldsTheAnimationForTheDelayAndReturnsItsLengthPlusTheDelay) {
