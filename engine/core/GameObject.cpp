@@ -9,7 +9,7 @@ namespace Engine {
 
 GameObject::~GameObject() {
     // A child's world transform may have been computed through this object.
-    ++transformEpoch_;
+    if (hadChildren_) ++transformEpoch_;
 }
 
 Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
@@ -72,6 +72,7 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
         parent_ = newParent.shared();
         parentPtr_ = newParent.get();
         newParent->children_.push_back(self);
+        newParent->hadChildren_ = true;
         scene_ = newParent->scene_;
     } else {
         parent_.reset();

@@ -6,7 +6,8 @@
 // Transform: a local position and scale relative to the parent; `position()` is the world
 // position (the parent's world position plus the local one scaled by the parent's scale).
 // World positions and scales are kept once computed: moving an object without children forgets
-// only its own; moving one with children, a new parent or an object freed forgets all of them.
+// only its own; moving one with children, a new parent or freeing an object that had children
+// forgets all of them.
 
 #include <array>
 #include <cstdint>
@@ -123,6 +124,7 @@ class GameObject final : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
+    bool hadChildren_ = false;  // some world transform may have been computed through this one
     std::weak_ptr<GameObject> parent_;
     GameObject* parentPtr_ = nullptr;  // parent_'s object, read only while parent_ has one
     // The parent, without taking a reference: none once it was freed.

@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,7 +112,7 @@ class Player {
     };
 
     void RunCreation(Behaviour& c);
-    void QueueStart(const std::shared_ptr<Behaviour>& c);
+    void QueueStart(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
@@ -124,7 +125,8 @@ class Player {
     void LoadNow(const PendingLoad& load);
     void DestroyObjectNow(GameObject& obj);
     void DestroyBehaviourNow(Behaviour& c);
-    void DetachFromParentOrScene(GameObject& obj);
+    // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
+    std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
     void Compact();
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
@@ -139,8 +141,10 @@ class Player {
     std::vector<PendingLoad> pendingLoads_;
     std::vector<std::shared_ptr<Behaviour>> behaviours_;
     // Started behaviours whose per-frame step may do something, in creation order; a disabled
-    // or inactive one leaves until it is enabled again.
-    std::vector<std::shared_ptr<Behaviour>> updatables_;
+    // or inactive one leaves until it is enabled again. Like the start queue, it refers to
+    // behaviours that behaviours_ holds, and Compact drops destroyed ones from both before
+    // behaviours_ lets them go.
+    std::vector<Behaviour*> updatables_;
     bool needsCompact_ = false;
     bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
     std::uint64_t nextCreationOrder_ = 0;
@@ -152,10 +156,13 @@ class Player {
     bool updating_ = false;
     std::size_t updateIndex_ = 0;
     std::size_t updateEnd_ = 0;
-    std::vector<std::shared_ptr<Behaviour>> startQueue_;
+    std::vector<Behaviour*> startQueue_;
     std::vector<std::shared_ptr<Behaviour>> deferred_;
     std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
+    double nextDue_ = std::numeric_limits<double>::infinity();  // earliest due of the queue
+    std::vector<PendingDestroy> dueBuffer_;                     // spare capacity for RunDueDestroys
+
     std::vector<std::function<void()>> frameEndHooks_;
     std::vector<std::function<void(double)>> frameBeginHooks_;
     std::vector<std::function<void(bool)>> pauseHooks_;
