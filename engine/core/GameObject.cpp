@@ -13,7 +13,7 @@ GameObject::~GameObject() {
 }
 
 Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
-    auto obj = std::make_shared<GameObject>();
+    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>());
     obj->SetName(std::move(name));
     Player::Current().OnObjectCreated(obj, parent);
     return Ref<GameObject>(std::move(obj));

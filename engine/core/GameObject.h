@@ -19,11 +19,16 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/task/FramePool.h"
 
 namespace Engine {
 
 class Behaviour;
 class Scene;
+
+// The behaviours of one object, in the order they were added.
+using ComponentList =
+    std::vector<std::shared_ptr<Behaviour>, FramePool::Allocator<std::shared_ptr<Behaviour>>>;
 
 class GameObject final : public Object {
   public:
@@ -88,9 +93,7 @@ class GameObject final : public Object {
     [[nodiscard]] Ref<T> GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
-    [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& components() const noexcept {
-        return components_;
-    }
+    [[nodiscard]] const ComponentList& components() const noexcept { return components_; }
 
     [[nodiscard]] Scene* scene() const noexcept { return scene_; }
     // Marks this root object to survive single-mode scene loads.
@@ -132,7 +135,7 @@ class GameObject final : public Object {
         return parent_.expired() ? nullptr : parentPtr_;
     }
     std::vector<std::shared_ptr<GameObject>> children_;
-    std::vector<std::shared_ptr<Behaviour>> components_;
+    ComponentList components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
     mutable Vector3 worldPosition_{};
@@ -150,7 +153,8 @@ namespace Engine {
 
 template <class T, class... Args>
 Ref<T> GameObject::AddComponent(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    // Behaviours come and go with their objects: their blocks are recycled (FramePool.h).
+    auto c = std::allocate_shared<T>(FramePool::Allocator<T>(), std::forward<Args>(args)...);
     AttachComponent(c);
     return Ref<T>(std::move(c));
 }

@@ -208,9 +208,21 @@ void Player::Compact() {
                                          return true;
                                      }),
                       startQueue_.end());
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](const auto& c) { return !c->IsAlive(); }),
-                      behaviours_.end());
+    std::erase_if(deferred_, [](Behaviour* c) { return !c->IsAlive(); });
+    // behaviours_ is in creation order: the destroyed ones lie at or after the earliest.
+    auto from = std::lower_bound(behaviours_.begin(), behaviours_.end(), firstDead_,
+                                 [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                     return b->creationOrder_ < order;
+                                 });
+    firstDead_ = std::numeric_limits<std::uint64_t>::max();
+    behaviours_.erase(
+        std::remove_if(from, behaviours_.end(), [](const auto& c) { return !c->IsAlive(); }),
+        behaviours_.end());
+}
+
+void Player::BehaviourDied(const Behaviour& c) noexcept {
+    needsCompact_ = behaviourDied_ = true;
+    firstDead_ = std::min(firstDead_, c.creationOrder_);
 }
 
 void Player::Shutdown() {
@@ -250,7 +262,7 @@ void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
     c->creationOrder_ = nextCreationOrder_++;
     behaviours_.push_back(c);
     if (deferDepth_ > 0) {
-        deferred_.push_back(c);
+        deferred_.push_back(c.get());
         return;
     }
     RunCreation(*c);
@@ -260,7 +272,7 @@ void Player::EndDeferredCreation() {
     if (deferDepth_ == 0 || --deferDepth_ > 0) return;
     // A creation step may start another deferred creation: run from a list of our own, and
     // keep both lists' capacity for the next copy.
-    std::vector<std::shared_ptr<Behaviour>> pending;
+    std::vector<Behaviour*> pending;
     pending.swap(creationBuffer_);
     pending.swap(deferred_);
     for (auto& c : pending)
@@ -426,7 +438,7 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
-    needsCompact_ = behaviourDied_ = true;
+    BehaviourDied(c);
     if (c.owner_) {
         auto& v = c.owner_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
@@ -440,7 +452,7 @@ namespace {
 // add or remove behaviours). The behaviours stay in the player's list until Compact, so plain
 // pointers to them stay valid meanwhile.
 template <class F>
-void ForEachLiveComponent(const std::vector<std::shared_ptr<Behaviour>>& components, F&& f) {
+void ForEachLiveComponent(const ComponentList& components, F&& f) {
     constexpr std::size_t kFew = 8;
     const std::size_t n = components.size();
     std::array<Behaviour*, kFew> few{};
@@ -484,7 +496,7 @@ void Player::DestroyObjectNow(GameObject& obj) {
             c.StopAllTasks();
             if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
             c.MarkDestroyed();
-            needsCompact_ = behaviourDied_ = true;
+            BehaviourDied(c);
         });
     }
     std::shared_ptr<GameObject> listed = DetachFromParentOrScene(obj);

@@ -128,6 +128,8 @@ class Player {
     // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
     std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
     void Compact();
+    // Notes a destroyed behaviour for Compact.
+    void BehaviourDied(const Behaviour& c) noexcept;
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
 
@@ -147,6 +149,7 @@ class Player {
     std::vector<Behaviour*> updatables_;
     bool needsCompact_ = false;
     bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
+    std::uint64_t firstDead_ = std::numeric_limits<std::uint64_t>::max();  // its creation order
     std::uint64_t nextCreationOrder_ = 0;
     std::uint64_t nextStartOrder_ = 0;
     // The start pass in progress and the index it is at (QueueStart inserts before it).
@@ -157,8 +160,9 @@ class Player {
     std::size_t updateIndex_ = 0;
     std::size_t updateEnd_ = 0;
     std::vector<Behaviour*> startQueue_;
-    std::vector<std::shared_ptr<Behaviour>> deferred_;
-    std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
+    // Behaviours whose creation steps wait for EndDeferredCreation (behaviours_ holds them).
+    std::vector<Behaviour*> deferred_;
+    std::vector<Behaviour*> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
     double nextDue_ = std::numeric_limits<double>::infinity();  // earliest due of the queue
     std::vector<PendingDestroy> dueBuffer_;                     // spare capacity for RunDueDestroys
