@@ -110,8 +110,7 @@ Ref<GameObject> GameObject::Find(std::string_view path) const {
     return Ref<GameObject>(found);
 }
 
-void GameObject::UpdateWorldCache() const noexcept {
-    if (cacheEpoch_ == transformEpoch_) return;
+void GameObject::ComputeWorldCache() const noexcept {
     const GameObject* p = LiveParent();
     if (!p) {
         worldPosition_ = localPosition_;
@@ -144,7 +143,7 @@ void GameObject::SetPosition(Vector3 world) noexcept {
         ++transformEpoch_;
         return;
     }
-    // Known at once, by the same arithmetic as UpdateWorldCache (not `world` itself: the
+    // Known at once, by the same arithmetic as ComputeWorldCache (not `world` itself: the
     // division and the product need not give it back exactly).
     worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
                       base.z + localPosition_.z * s.z};

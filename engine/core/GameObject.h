@@ -62,7 +62,7 @@ class GameObject final : public Object {
     [[nodiscard]] Ref<GameObject> Find(std::string_view path) const;
 
     [[nodiscard]] Vector3 position() const noexcept {
-        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldPosition_;
     }
     void SetPosition(Vector3 world) noexcept;
@@ -77,7 +77,7 @@ class GameObject final : public Object {
         LocalTransformChanged();
     }
     [[nodiscard]] Vector3 lossyScale() const noexcept {
-        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldScale_;
     }
 
@@ -118,7 +118,10 @@ class GameObject final : public Object {
             ++transformEpoch_;
     }
     // Computes the world position and scale unless they are known for the current epoch.
-    void UpdateWorldCache() const noexcept;
+    void UpdateWorldCache() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
+    }
+    void ComputeWorldCache() const noexcept;
 
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -73,9 +74,8 @@ Player::~Player() {
     current_ = nullptr;
 }
 
-Player& Player::Current() {
-    if (!current_) throw std::logic_error("no Player is running");
-    return *current_;
+void Player::NoPlayer() {
+    throw std::logic_error("no Player is running");
 }
 
 template <class F>
@@ -151,13 +151,13 @@ void Player::RunUpdates() {
     // Behaviours are only dropped from the list by Compact, after this loop, so a raw pointer
     // stays valid even when its behaviour is destroyed during the loop.
     // A behaviour brought back during the loop is inserted in place; the index and the end
-    // move with it (ResumeUpdates).
+    // move with it (ResumeUpdates). Only started behaviours join the pass (InsertUpdatable).
     updating_ = true;
     updateEnd_ = updatables_.size();
     for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
         Behaviour* c = updatables_[updateIndex_];
-        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->IsAlive() ||
-            !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy())
+        if (c->updatesPaused_ || c->pendingDestroy_ || !c->IsAlive() || !c->enabled_ ||
+            !c->owner_ || !c->owner_->activeInHierarchy())
             continue;  // not active and enabled
         Guarded("Update", *c, [&] { c->Update(); });
         if (c->updateIsEmpty_) needsCompact_ = true;
@@ -171,6 +171,7 @@ void Player::ResumeUpdates(Behaviour& c) {
 }
 
 void Player::InsertUpdatable(Behaviour& c) {
+    assert(c.started_ && "only a started behaviour takes part in the per-frame pass");
     // Most insertions are of the newest behaviour: look at the end first.
     auto at = updatables_.end();
     if (!updatables_.empty() && updatables_.back()->creationOrder_ > c.creationOrder_) {

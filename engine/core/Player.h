@@ -38,7 +38,10 @@ class Player {
     Player& operator=(const Player&) = delete;
 
     // The running player; throws when none exists (a programmer's error).
-    [[nodiscard]] static Player& Current();
+    [[nodiscard]] static Player& Current() {
+        if (!current_) NoPlayer();
+        return *current_;
+    }
     [[nodiscard]] static bool Exists() noexcept { return current_ != nullptr; }
 
     // Runs one frame that lasted `realStep` seconds of real time.
@@ -132,6 +135,8 @@ class Player {
     void BehaviourDied(const Behaviour& c) noexcept;
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
+
+    [[noreturn]] static void NoPlayer();
 
     static inline Player* current_ = nullptr;
 
