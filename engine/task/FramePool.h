@@ -24,7 +24,11 @@ struct Allocator {
     Allocator() noexcept = default;
     template <class U>
     Allocator(const Allocator<U>& /*other*/) noexcept {}  // NOLINT: rebinding converts
-    [[nodiscard]] T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    [[nodiscard]] T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                      "pool blocks have the heap's default alignment");
+        return static_cast<T*>(Allocate(n * sizeof(T)));
+    }
     void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T)); }
     template <class U>
     bool operator==(const Allocator<U>& /*other*/) const noexcept {
