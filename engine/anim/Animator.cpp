@@ -34,6 +34,63 @@ const AnimatorStateDef* AnimatorController::FindState(std::string_view name) con
     return nullptr;
 }
 
+int AnimatorController::StateIndex(std::string_view name) const noexcept {
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+int IndexIn(const std::vector<std::string>& names, std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+int AddName(std::vector<std::string>& names, const std::string& name) {
+    const int at = IndexIn(names, name);
+    if (at >= 0) return at;
+    names.push_back(name);
+    return static_cast<int>(names.size()) - 1;
+}
+
+// A transition from a state that does not exist never fires.
+constexpr int kNoState = -2;
+
+}  // namespace
+
+int AnimatorController::TriggerIndex(std::string_view name) const noexcept {
+    return IndexIn(links_.triggerNames, name);
+}
+
+int AnimatorController::BoolIndex(std::string_view name) const noexcept {
+    return IndexIn(links_.boolNames, name);
+}
+
+void AnimatorController::Link() const {
+    Links links;
+    links.defaultState = StateIndex(defaultState);
+    for (const auto& s : states)
+        links.next.push_back(s.next.empty() ? -1 : StateIndex(s.next));
+    for (const auto& t : transitions) {
+        TransitionLink link;
+        if (!t.from.empty()) {
+            link.from = StateIndex(t.from);
+            if (link.from < 0) link.from = kNoState;
+        }
+        link.to = StateIndex(t.to);
+        if (!t.trigger.empty())
+            link.trigger = AddName(links.triggerNames, t.trigger);
+        else
+            link.boolIndex = AddName(links.boolNames, t.boolName);
+        link.boolValue = t.boolValue;
+        links.transitions.push_back(link);
+    }
+    links_ = std::move(links);
+    linked_ = true;
+}
+
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_view name,
                                                                  std::string_view json) {
     auto fail = [&](const std::string& what) {
@@ -88,6 +145,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
         if (!c->FindState(t.to)) fail("state '" + t.to + "' is not defined");
         if (!t.from.empty() && !c->FindState(t.from)) fail("state '" + t.from + "' is not defined");
     }
+    c->Link();
     return c;
 }
 
@@ -97,58 +155,122 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     Wake();
+    if (controller && !controller->linked()) controller->Link();
+    Rebind(controller);
     controller_ = std::move(controller);
-    EnterState(controller_ ? controller_->FindState(controller_->defaultState) : nullptr);
+    EnterState(controller_ ? controller_->links().defaultState : -1);
+}
+
+void Animator::Rebind(const std::shared_ptr<const AnimatorController>& next) {
+    if (next == controller_) return;
+    std::vector<std::string> triggers = std::move(otherTriggers_);
+    otherTriggers_.clear();
+    std::map<std::string, bool, std::less<>> bools = std::move(otherBools_);
+    otherBools_.clear();
+    for (int i = 0; controller_ && i < kBits; ++i) {
+        const AnimatorController::Links& old = controller_->links();
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (triggerBits_ & bit) triggers.push_back(old.triggerNames[static_cast<std::size_t>(i)]);
+        if (boolSet_ & bit)
+            bools.emplace(old.boolNames[static_cast<std::size_t>(i)], (boolValues_ & bit) != 0);
+    }
+    triggerBits_ = boolSet_ = boolValues_ = 0;
+    controller_ = next;
+    for (const auto& t : triggers)
+        SetTrigger(t);
+    for (const auto& [name, value] : bools)
+        SetBool(name, value);
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end())
-        triggers_.emplace_back(name);
+    const int i = controller_ ? controller_->TriggerIndex(name) : -1;
+    if (i >= 0 && i < kBits)
+        triggerBits_ |= std::uint64_t{1} << i;
+    else if (std::find(otherTriggers_.begin(), otherTriggers_.end(), name) == otherTriggers_.end())
+        otherTriggers_.emplace_back(name);
     transitionsDirty_ = true;
     Wake();
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), name), triggers_.end());
+    const int i = controller_ ? controller_->TriggerIndex(name) : -1;
+    if (i >= 0 && i < kBits) {
+        triggerBits_ &= ~(std::uint64_t{1} << i);
+        return;
+    }
+    otherTriggers_.erase(std::remove(otherTriggers_.begin(), otherTriggers_.end(), name),
+                         otherTriggers_.end());
+}
+
+bool Animator::TriggerSet(int index) const noexcept {
+    if (index < kBits) return (triggerBits_ & (std::uint64_t{1} << index)) != 0;
+    const std::string& name = controller_->links().triggerNames[static_cast<std::size_t>(index)];
+    return std::find(otherTriggers_.begin(), otherTriggers_.end(), name) != otherTriggers_.end();
+}
+
+void Animator::ConsumeTrigger(int index) noexcept {
+    if (index < kBits) {
+        triggerBits_ &= ~(std::uint64_t{1} << index);
+        return;
+    }
+    const std::string& name = controller_->links().triggerNames[static_cast<std::size_t>(index)];
+    auto it = std::find(otherTriggers_.begin(), otherTriggers_.end(), name);
+    if (it != otherTriggers_.end()) otherTriggers_.erase(it);
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    auto it = bools_.find(name);
-    if (it == bools_.end()) {
-        bools_.emplace(std::string(name), value);
+    const int i = controller_ ? controller_->BoolIndex(name) : -1;
+    if (i >= 0 && i < kBits) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if ((boolSet_ & bit) && ((boolValues_ & bit) != 0) == value) return;
+        boolSet_ |= bit;
+        boolValues_ = value ? boolValues_ | bit : boolValues_ & ~bit;
     } else {
-        if (it->second == value) return;
-        it->second = value;
+        auto it = otherBools_.find(name);
+        if (it == otherBools_.end()) {
+            otherBools_.emplace(std::string(name), value);
+        } else {
+            if (it->second == value) return;
+            it->second = value;
+        }
     }
     transitionsDirty_ = true;
     Wake();
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+    const int i = controller_ ? controller_->BoolIndex(name) : -1;
+    if (i >= 0) return BoolValue(i);
+    auto it = otherBools_.find(name);
+    return it != otherBools_.end() && it->second;
 }
 
-void Animator::EnterState(const AnimatorStateDef* state) {
-    state_ = state;
+bool Animator::BoolValue(int index) const {
+    if (index < kBits) return (boolValues_ & (std::uint64_t{1} << index)) != 0;
+    auto it = otherBools_.find(controller_->links().boolNames[static_cast<std::size_t>(index)]);
+    return it != otherBools_.end() && it->second;
+}
+
+void Animator::EnterState(int index) {
+    stateIndex_ = index;
+    state_ = index >= 0 ? &controller_->states[static_cast<std::size_t>(index)] : nullptr;
     stateTime_ = 0;
     transitionsDirty_ = true;
 }
 
 bool Animator::ApplyTransitions() {
     if (!controller_) return false;
-    for (const auto& t : controller_->transitions) {
-        if (!t.from.empty() && (!state_ || state_->name != t.from)) continue;
-        if (!t.trigger.empty()) {
-            auto it = std::find(triggers_.begin(), triggers_.end(), t.trigger);
-            if (it == triggers_.end()) continue;
-            triggers_.erase(it);
-            EnterState(controller_->FindState(t.to));
+    for (const auto& t : controller_->links().transitions) {
+        if (t.from != -1 && (stateIndex_ < 0 || stateIndex_ != t.from)) continue;
+        if (t.trigger >= 0) {
+            if (!TriggerSet(t.trigger)) continue;
+            ConsumeTrigger(t.trigger);
+            EnterState(t.to);
             return true;
         }
-        if (GetBool(t.boolName) != t.boolValue) continue;
-        if (state_ && state_->name == t.to) continue;
-        EnterState(controller_->FindState(t.to));
+        if (BoolValue(t.boolIndex) != t.boolValue) continue;
+        if (stateIndex_ >= 0 && stateIndex_ == t.to) continue;
+        EnterState(t.to);
         return true;
     }
     return false;
@@ -173,7 +295,7 @@ void Animator::Advance(float seconds) {
     if (state_->clip && !state_->clip->loop && !state_->next.empty() &&
         stateTime_ >= state_->clip->length) {
         float over = stateTime_ - state_->clip->length;
-        EnterState(controller_->FindState(state_->next));
+        EnterState(controller_->links().next[static_cast<std::size_t>(stateIndex_)]);
         stateTime_ = over;
     }
 }

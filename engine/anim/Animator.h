@@ -14,6 +14,7 @@
 // is read from the game clock, until a trigger, a bool, a new controller or a disable wakes it.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,32 @@ class AnimatorController final : public Object {
     std::vector<AnimatorTransitionDef> transitions;
 
     [[nodiscard]] const AnimatorStateDef* FindState(std::string_view name) const;
+
+    // The names above resolved once, for the animators that play this controller: states by
+    // index (the first state of a name; -1 for none), triggers and bools by their index in
+    // `triggerNames` / `boolNames`. FromJson links; an animator links a controller filled in by
+    // hand when it first plays it, and Link links again after the lists changed.
+    struct TransitionLink {
+        int from = -1;  // -1: from any state
+        int to = -1;
+        int trigger = -1;  // -1: a bool transition
+        int boolIndex = -1;
+        bool boolValue = true;
+    };
+    struct Links {
+        int defaultState = -1;
+        std::vector<int> next;  // per state
+        std::vector<TransitionLink> transitions;
+        std::vector<std::string> triggerNames;
+        std::vector<std::string> boolNames;
+    };
+    void Link() const;
+    [[nodiscard]] bool linked() const noexcept { return linked_; }
+    [[nodiscard]] const Links& links() const noexcept { return links_; }
+    [[nodiscard]] int StateIndex(std::string_view name) const noexcept;
+    [[nodiscard]] int TriggerIndex(std::string_view name) const noexcept;
+    [[nodiscard]] int BoolIndex(std::string_view name) const noexcept;
+
     // Parses a controller from JSON text:
     // {"default": "idle",
     //  "states": [{"name": "idle", "clip": {"name": "gemIdle", "length": 1, "loop": true},
@@ -75,6 +102,11 @@ class AnimatorController final : public Object {
     // Throws std::runtime_error naming the entry on a malformed definition.
     static std::shared_ptr<AnimatorController> FromJson(std::string_view name,
                                                         std::string_view json);
+
+  private:
+    // A cache of the lists above (Link is const, so that a shared controller can be linked).
+    mutable Links links_;
+    mutable bool linked_ = false;
 };
 
 // What the phone engine reports of the current state of a layer.
@@ -122,8 +154,17 @@ class Animator : public Behaviour {
     void OnDisable() override;
 
   private:
-    void EnterState(const AnimatorStateDef* state);
+    // At most this many triggers and bools of a controller are kept as bits; the others (and
+    // the names a controller does not know) by name.
+    static constexpr int kBits = 64;
+
+    void EnterState(int index);
     bool ApplyTransitions();
+    [[nodiscard]] bool TriggerSet(int index) const noexcept;
+    void ConsumeTrigger(int index) noexcept;
+    [[nodiscard]] bool BoolValue(int index) const;
+    // Moves the triggers and bools set so far onto the indices of a new controller.
+    void Rebind(const std::shared_ptr<const AnimatorController>& next);
     // True when only a trigger or a bool can change the state from here.
     [[nodiscard]] bool CanRest() const noexcept;
     // Ends a rest: the time rested goes into stateTime_, and the per-frame step runs again.
@@ -133,11 +174,17 @@ class Animator : public Behaviour {
 
     std::shared_ptr<const AnimatorController> controller_;
     const AnimatorStateDef* state_ = nullptr;
+    int stateIndex_ = -1;
     float stateTime_ = 0;
-    std::vector<std::string> triggers_;
+    // Triggers set and not yet consumed: the controller's first kBits as bits, others by name.
+    std::uint64_t triggerBits_ = 0;
+    std::vector<std::string> otherTriggers_;
     // Set when a trigger, a bool or the state changed: only then can a transition fire.
     bool transitionsDirty_ = true;
-    std::map<std::string, bool, std::less<>> bools_;
+    // Bools set so far: the controller's first kBits as bits (set, value), others by name.
+    std::uint64_t boolSet_ = 0;
+    std::uint64_t boolValues_ = 0;
+    std::map<std::string, bool, std::less<>> otherBools_;
     bool resting_ = false;
     double restingSince_ = 0;  // game time
 };

@@ -38,9 +38,11 @@ class Behaviour : public Object {
 
     // The object this behaviour sits on (kept reachable even after it was destroyed).
     [[nodiscard]] Ref<GameObject> gameObject() const noexcept;
+    // The same object without taking a reference (none only before the behaviour is attached).
+    [[nodiscard]] GameObject* gameObjectPtr() const noexcept { return owner_.get(); }
     [[nodiscard]] bool enabled() const noexcept { return enabled_; }
     void SetEnabled(bool enabled);
-    [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+    [[nodiscard]] inline bool isActiveAndEnabled() const noexcept;
 
     // The first behaviour of type T on this behaviour's object.
     template <class T>
@@ -82,7 +84,7 @@ class Behaviour : public Object {
     friend class GameObject;
 
     std::shared_ptr<GameObject> owner_;
-    std::vector<std::shared_ptr<TaskState>> tasks_;
+    TaskList tasks_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -104,5 +106,8 @@ namespace Engine {
 template <class T>
 Ref<T> Behaviour::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : Ref<T>();
+}
+bool Behaviour::isActiveAndEnabled() const noexcept {
+    return IsAlive() && enabled_ && owner_ && owner_->activeInHierarchy();
 }
 }  // namespace Engine

@@ -9,11 +9,11 @@ namespace Engine {
 
 GameObject::~GameObject() {
     // A child's world transform may have been computed through this object.
-    ++transformEpoch_;
+    if (hadChildren_) ++transformEpoch_;
 }
 
 Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
-    auto obj = std::make_shared<GameObject>();
+    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>());
     obj->SetName(std::move(name));
     Player::Current().OnObjectCreated(obj, parent);
     return Ref<GameObject>(std::move(obj));
@@ -72,6 +72,7 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
         parent_ = newParent.shared();
         parentPtr_ = newParent.get();
         newParent->children_.push_back(self);
+        newParent->hadChildren_ = true;
         scene_ = newParent->scene_;
     } else {
         parent_.reset();
@@ -109,8 +110,7 @@ Ref<GameObject> GameObject::Find(std::string_view path) const {
     return Ref<GameObject>(found);
 }
 
-void GameObject::UpdateWorldCache() const noexcept {
-    if (cacheEpoch_ == transformEpoch_) return;
+void GameObject::ComputeWorldCache() const noexcept {
     const GameObject* p = LiveParent();
     if (!p) {
         worldPosition_ = localPosition_;
@@ -143,7 +143,7 @@ void GameObject::SetPosition(Vector3 world) noexcept {
         ++transformEpoch_;
         return;
     }
-    // Known at once, by the same arithmetic as UpdateWorldCache (not `world` itself: the
+    // Known at once, by the same arithmetic as ComputeWorldCache (not `world` itself: the
     // division and the product need not give it back exactly).
     worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
                       base.z + localPosition_.z * s.z};

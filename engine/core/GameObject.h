@@ -6,7 +6,8 @@
 // Transform: a local position and scale relative to the parent; `position()` is the world
 // position (the parent's world position plus the local one scaled by the parent's scale).
 // World positions and scales are kept once computed: moving an object without children forgets
-// only its own; moving one with children, a new parent or an object freed forgets all of them.
+// only its own; moving one with children, a new parent or freeing an object that had children
+// forgets all of them.
 
 #include <array>
 #include <cstdint>
@@ -18,11 +19,16 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/task/FramePool.h"
 
 namespace Engine {
 
 class Behaviour;
 class Scene;
+
+// The behaviours of one object, in the order they were added.
+using ComponentList =
+    std::vector<std::shared_ptr<Behaviour>, FramePool::Allocator<std::shared_ptr<Behaviour>>>;
 
 class GameObject final : public Object {
   public:
@@ -56,7 +62,7 @@ class GameObject final : public Object {
     [[nodiscard]] Ref<GameObject> Find(std::string_view path) const;
 
     [[nodiscard]] Vector3 position() const noexcept {
-        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldPosition_;
     }
     void SetPosition(Vector3 world) noexcept;
@@ -71,7 +77,7 @@ class GameObject final : public Object {
         LocalTransformChanged();
     }
     [[nodiscard]] Vector3 lossyScale() const noexcept {
-        if (cacheEpoch_ != transformEpoch_) UpdateWorldCache();
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldScale_;
     }
 
@@ -87,9 +93,7 @@ class GameObject final : public Object {
     [[nodiscard]] Ref<T> GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
-    [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& components() const noexcept {
-        return components_;
-    }
+    [[nodiscard]] const ComponentList& components() const noexcept { return components_; }
 
     [[nodiscard]] Scene* scene() const noexcept { return scene_; }
     // Marks this root object to survive single-mode scene loads.
@@ -114,7 +118,10 @@ class GameObject final : public Object {
             ++transformEpoch_;
     }
     // Computes the world position and scale unless they are known for the current epoch.
-    void UpdateWorldCache() const noexcept;
+    void UpdateWorldCache() const noexcept {
+        if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
+    }
+    void ComputeWorldCache() const noexcept;
 
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.
@@ -123,6 +130,7 @@ class GameObject final : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
+    bool hadChildren_ = false;  // some world transform may have been computed through this one
     std::weak_ptr<GameObject> parent_;
     GameObject* parentPtr_ = nullptr;  // parent_'s object, read only while parent_ has one
     // The parent, without taking a reference: none once it was freed.
@@ -130,7 +138,7 @@ class GameObject final : public Object {
         return parent_.expired() ? nullptr : parentPtr_;
     }
     std::vector<std::shared_ptr<GameObject>> children_;
-    std::vector<std::shared_ptr<Behaviour>> components_;
+    ComponentList components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
     mutable Vector3 worldPosition_{};
@@ -148,7 +156,8 @@ namespace Engine {
 
 template <class T, class... Args>
 Ref<T> GameObject::AddComponent(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    // Behaviours come and go with their objects: their blocks are recycled (FramePool.h).
+    auto c = std::allocate_shared<T>(FramePool::Allocator<T>(), std::forward<Args>(args)...);
     AttachComponent(c);
     return Ref<T>(std::move(c));
 }

@@ -28,7 +28,8 @@ class Object : public std::enable_shared_from_this<Object> {
     // True until the object is destroyed.
     [[nodiscard]] bool IsAlive() const noexcept { return !destroyed_; }
     [[nodiscard]] const std::string& name() const noexcept { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string&& name) noexcept { name_ = std::move(name); }
+    void SetName(const std::string& name) { name_ = name; }
 
   protected:
     void MarkDestroyed() noexcept { destroyed_ = true; }

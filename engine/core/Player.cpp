@@ -1,7 +1,10 @@
 #include "engine/core/Player.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -38,6 +41,21 @@ const SceneEntry* FindEntry(std::string_view name, int* index = nullptr) {
 
 constexpr double kEndOfFrame = -std::numeric_limits<double>::infinity();
 
+// Sorts by due time, keeping the order of equal ones; a few entries are sorted in place
+// (std::stable_sort takes a buffer from the heap).
+template <class T>
+void SortByDue(std::vector<T>& v) {
+    const auto earlier = [](const T& a, const T& b) { return a.due < b.due; };
+    if (v.size() > 32) {
+        std::stable_sort(v.begin(), v.end(), earlier);
+        return;
+    }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        for (std::size_t j = i; j > 0 && earlier(v[j], v[j - 1]); --j)
+            std::swap(v[j], v[j - 1]);
+    }
+}
+
 }  // namespace
 
 Player::Player() {
@@ -56,9 +74,8 @@ Player::~Player() {
     current_ = nullptr;
 }
 
-Player& Player::Current() {
-    if (!current_) throw std::logic_error("no Player is running");
-    return *current_;
+void Player::NoPlayer() {
+    throw std::logic_error("no Player is running");
 }
 
 template <class F>
@@ -107,11 +124,13 @@ void Player::SyncApplicationPause() {
 }
 
 void Player::RunStarts() {
+    if (startQueue_.empty()) return;
     // New entries appended while starts run are started in the same pass. One that is not
     // active and enabled leaves the queue: its next OnEnable queues it again, at its old place.
+    // A queued behaviour is in behaviours_ until Compact, which also takes it off this queue.
     starting_ = true;
     for (startIndex_ = 0; startIndex_ < startQueue_.size(); ++startIndex_) {
-        std::shared_ptr<Behaviour> c = startQueue_[startIndex_];
+        Behaviour* c = startQueue_[startIndex_];
         if (!c->IsAlive() || c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) {
             c->inStartQueue_ = false;
             continue;
@@ -132,13 +151,13 @@ void Player::RunUpdates() {
     // Behaviours are only dropped from the list by Compact, after this loop, so a raw pointer
     // stays valid even when its behaviour is destroyed during the loop.
     // A behaviour brought back during the loop is inserted in place; the index and the end
-    // move with it (ResumeUpdates).
+    // move with it (ResumeUpdates). Only started behaviours join the pass (InsertUpdatable).
     updating_ = true;
     updateEnd_ = updatables_.size();
     for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
-        Behaviour* c = updatables_[updateIndex_].get();
-        if (c->updatesPaused_ || !c->started_ || c->pendingDestroy_ || !c->IsAlive() ||
-            !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy())
+        Behaviour* c = updatables_[updateIndex_];
+        if (c->updatesPaused_ || c->pendingDestroy_ || !c->IsAlive() || !c->enabled_ ||
+            !c->owner_ || !c->owner_->activeInHierarchy())
             continue;  // not active and enabled
         Guarded("Update", *c, [&] { c->Update(); });
         if (c->updateIsEmpty_) needsCompact_ = true;
@@ -152,12 +171,16 @@ void Player::ResumeUpdates(Behaviour& c) {
 }
 
 void Player::InsertUpdatable(Behaviour& c) {
-    auto at = std::lower_bound(updatables_.begin(), updatables_.end(), c.creationOrder_,
-                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
-                                   return b->creationOrder_ < order;
-                               });
+    assert(c.started_ && "only a started behaviour takes part in the per-frame pass");
+    // Most insertions are of the newest behaviour: look at the end first.
+    auto at = updatables_.end();
+    if (!updatables_.empty() && updatables_.back()->creationOrder_ > c.creationOrder_) {
+        at = std::lower_bound(
+            updatables_.begin(), updatables_.end(), c.creationOrder_,
+            [](const Behaviour* b, std::uint64_t order) { return b->creationOrder_ < order; });
+    }
     const auto index = static_cast<std::size_t>(at - updatables_.begin());
-    updatables_.insert(at, std::static_pointer_cast<Behaviour>(c.shared_from_this()));
+    updatables_.insert(at, &c);
     c.inUpdatables_ = true;
     if (!updating_) return;
     ++updateEnd_;
@@ -167,20 +190,40 @@ void Player::InsertUpdatable(Behaviour& c) {
 void Player::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    if (behaviourDied_) {
-        behaviourDied_ = false;
-        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                         [](const auto& c) { return !c->IsAlive(); }),
-                          behaviours_.end());
-    }
+    // The per-frame and start lists refer to behaviours that behaviours_ holds: they drop the
+    // destroyed ones first.
     updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
-                                     [](const auto& c) {
+                                     [](Behaviour* c) {
                                          const bool out = !c->IsAlive() || c->updateIsEmpty_ ||
                                                           c->updatesPaused_;
                                          if (out) c->inUpdatables_ = false;
                                          return out;
                                      }),
                       updatables_.end());
+    if (!behaviourDied_) return;
+    behaviourDied_ = false;
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [](Behaviour* c) {
+                                         if (c->IsAlive()) return false;
+                                         c->inStartQueue_ = false;
+                                         return true;
+                                     }),
+                      startQueue_.end());
+    std::erase_if(deferred_, [](Behaviour* c) { return !c->IsAlive(); });
+    // behaviours_ is in creation order: the destroyed ones lie at or after the earliest.
+    auto from = std::lower_bound(behaviours_.begin(), behaviours_.end(), firstDead_,
+                                 [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
+                                     return b->creationOrder_ < order;
+                                 });
+    firstDead_ = std::numeric_limits<std::uint64_t>::max();
+    behaviours_.erase(
+        std::remove_if(from, behaviours_.end(), [](const auto& c) { return !c->IsAlive(); }),
+        behaviours_.end());
+}
+
+void Player::BehaviourDied(const Behaviour& c) noexcept {
+    needsCompact_ = behaviourDied_ = true;
+    firstDead_ = std::min(firstDead_, c.creationOrder_);
 }
 
 void Player::Shutdown() {
@@ -190,6 +233,7 @@ void Player::Shutdown() {
         DestroyObjectNow(*root);
     scheduler_.StopAll();
     destroyQueue_.clear();
+    nextDue_ = std::numeric_limits<double>::infinity();
     startQueue_.clear();
     deferred_.clear();
     behaviours_.clear();
@@ -207,6 +251,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
         obj->scene_ = parent->scene_;
         obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
         parent->children_.push_back(obj);
+        parent->hadChildren_ = true;
         return;
     }
     Scene* scene = loadingScene_ ? loadingScene_ : activeScene();
@@ -218,7 +263,7 @@ void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
     c->creationOrder_ = nextCreationOrder_++;
     behaviours_.push_back(c);
     if (deferDepth_ > 0) {
-        deferred_.push_back(c);
+        deferred_.push_back(c.get());
         return;
     }
     RunCreation(*c);
@@ -228,7 +273,7 @@ void Player::EndDeferredCreation() {
     if (deferDepth_ == 0 || --deferDepth_ > 0) return;
     // A creation step may start another deferred creation: run from a list of our own, and
     // keep both lists' capacity for the next copy.
-    std::vector<std::shared_ptr<Behaviour>> pending;
+    std::vector<Behaviour*> pending;
     pending.swap(creationBuffer_);
     pending.swap(deferred_);
     for (auto& c : pending)
@@ -237,21 +282,20 @@ void Player::EndDeferredCreation() {
     if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
-void Player::QueueStart(const std::shared_ptr<Behaviour>& c) {
-    if (c->started_ || c->inStartQueue_) return;
-    c->inStartQueue_ = true;
-    if (c->startOrder_ == 0) {
-        c->startOrder_ = ++nextStartOrder_;
-        startQueue_.push_back(c);
+void Player::QueueStart(Behaviour& c) {
+    if (c.started_ || c.inStartQueue_) return;
+    c.inStartQueue_ = true;
+    if (c.startOrder_ == 0) {
+        c.startOrder_ = ++nextStartOrder_;
+        startQueue_.push_back(&c);
         return;
     }
     // Queued before and left the queue while inactive: back at its place in queueing order.
-    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c->startOrder_,
-                               [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
-                                   return b->startOrder_ < order;
-                               });
+    auto at = std::lower_bound(
+        startQueue_.begin(), startQueue_.end(), c.startOrder_,
+        [](const Behaviour* b, std::uint64_t order) { return b->startOrder_ < order; });
     const auto index = static_cast<std::size_t>(at - startQueue_.begin());
-    startQueue_.insert(at, c);
+    startQueue_.insert(at, &c);
     if (starting_ && index <= startIndex_) ++startIndex_;
 }
 
@@ -275,7 +319,7 @@ void Player::CallOnEnable(Behaviour& c) {
         if (!c.inUpdatables_) InsertUpdatable(c);
     }
     Guarded("OnEnable", c, [&] { c.OnEnable(); });
-    if (c.IsAlive()) QueueStart(std::static_pointer_cast<Behaviour>(c.shared_from_this()));
+    if (c.IsAlive()) QueueStart(c);
 }
 
 void Player::CallOnDisable(Behaviour& c) {
@@ -336,6 +380,7 @@ void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
     if (due == kEndOfFrame && typeid(target) != typeid(GameObject)) {
         if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
     }
+    nextDue_ = std::min(nextDue_, due);
     for (auto& p : destroyQueue_) {
         if (p.obj == obj) {
             p.due = std::min(p.due, due);
@@ -349,16 +394,26 @@ void Player::RunDueDestroys() {
     // Destroy notifications may ask for more destruction; those run in the same pass.
     for (int round = 0; round < 8 && !destroyQueue_.empty(); ++round) {
         const double now = Time::timeAsDouble();
+        if (nextDue_ > now) return;
+        // The due ones leave the queue (the others keep their order), earliest first.
         std::vector<PendingDestroy> due;
-        auto split = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
-                                           [&](const PendingDestroy& p) { return p.due > now; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(destroyQueue_.end()));
-        destroyQueue_.erase(split, destroyQueue_.end());
-        if (due.empty()) return;
-        std::stable_sort(due.begin(), due.end(),
-                         [](const auto& a, const auto& b) { return a.due < b.due; });
+        due.swap(dueBuffer_);
+        nextDue_ = std::numeric_limits<double>::infinity();
+        std::size_t kept = 0;
+        for (auto& p : destroyQueue_) {
+            if (p.due > now) {
+                nextDue_ = std::min(nextDue_, p.due);
+                destroyQueue_[kept++] = std::move(p);
+            } else {
+                due.push_back(std::move(p));
+            }
+        }
+        destroyQueue_.resize(kept);
+        SortByDue(due);
         for (auto& p : due)
             DestroyImmediate(p.obj);
+        due.clear();
+        if (due.capacity() > dueBuffer_.capacity()) due.swap(dueBuffer_);
     }
 }
 
@@ -384,7 +439,7 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
-    needsCompact_ = behaviourDied_ = true;
+    BehaviourDied(c);
     if (c.owner_) {
         auto& v = c.owner_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }),
@@ -392,24 +447,61 @@ void Player::DestroyBehaviourNow(Behaviour& c) {
     }
 }
 
+namespace {
+
+// Calls `f` for each live behaviour of `o`, as listed when the walk begins (a notification may
+// add or remove behaviours). The behaviours stay in the player's list until Compact, so plain
+// pointers to them stay valid meanwhile.
+template <class F>
+void ForEachLiveComponent(const ComponentList& components, F&& f) {
+    constexpr std::size_t kFew = 8;
+    const std::size_t n = components.size();
+    std::array<Behaviour*, kFew> few{};
+    std::vector<Behaviour*> many;
+    Behaviour** list = few.data();
+    if (n > kFew) {
+        many.reserve(n);
+        for (const auto& c : components)
+            many.push_back(c.get());
+        list = many.data();
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            few[i] = components[i].get();
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (list[i]->IsAlive()) f(*list[i]);
+}
+
+}  // namespace
+
 void Player::DestroyObjectNow(GameObject& obj) {
     if (!obj.IsAlive()) return;
-    auto subtree = obj.Subtree();
-    for (auto& o : subtree) {
-        for (auto& c : std::vector(o->components_))
-            if (c->IsAlive()) CallOnDisable(*c);
+    // The subtree as it is now, held until the end (the notifications below may detach or
+    // free any part of it); an object without children is the whole subtree.
+    std::vector<std::shared_ptr<GameObject>> held;
+    std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
+    GameObject* only = &obj;
+    std::span<GameObject* const> subtree(&only, 1);
+    std::vector<GameObject*> objects;
+    if (!obj.children_.empty()) {
+        held = obj.Subtree();
+        objects.reserve(held.size());
+        for (auto& o : held)
+            objects.push_back(o.get());
+        subtree = objects;
     }
-    for (auto& o : subtree) {
-        for (auto& c : std::vector(o->components_)) {
-            if (!c->IsAlive()) continue;
-            c->StopAllTasks();
-            if (c->awoken_) Guarded("OnDestroy", *c, [&] { c->OnDestroy(); });
-            c->MarkDestroyed();
-            needsCompact_ = behaviourDied_ = true;
-        }
+    for (GameObject* o : subtree)
+        ForEachLiveComponent(o->components_, [&](Behaviour& c) { CallOnDisable(c); });
+    for (GameObject* o : subtree) {
+        ForEachLiveComponent(o->components_, [&](Behaviour& c) {
+            c.StopAllTasks();
+            if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
+            c.MarkDestroyed();
+            BehaviourDied(c);
+        });
     }
-    DetachFromParentOrScene(obj);
-    for (auto& o : subtree) {
+    std::shared_ptr<GameObject> listed = DetachFromParentOrScene(obj);
+    for (GameObject* o : subtree) {
         o->MarkDestroyed();
         o->activeInHierarchy_ = false;
         o->components_.clear();  // behaviours keep their object; this breaks the cycle
@@ -417,15 +509,19 @@ void Player::DestroyObjectNow(GameObject& obj) {
     }
 }
 
-void Player::DetachFromParentOrScene(GameObject& obj) {
-    auto self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
-    if (auto p = obj.parent_.lock()) {
-        auto& v = p->children_;
-        v.erase(std::remove(v.begin(), v.end(), self), v.end());
-    } else if (obj.scene_) {
-        auto& v = obj.scene_->roots_;
-        v.erase(std::remove(v.begin(), v.end(), self), v.end());
-    }
+std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
+    std::vector<std::shared_ptr<GameObject>>* list = nullptr;
+    if (GameObject* p = obj.LiveParent())
+        list = &p->children_;
+    else if (obj.scene_)
+        list = &obj.scene_->roots_;
+    if (!list) return nullptr;
+    auto at = std::find_if(list->begin(), list->end(),
+                           [&](const std::shared_ptr<GameObject>& o) { return o.get() == &obj; });
+    if (at == list->end()) return nullptr;
+    std::shared_ptr<GameObject> self = std::move(*at);
+    list->erase(at);
+    return self;
 }
 
 void Destroy(const Ref<Object>& obj, float delay) {

@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,7 +38,10 @@ class Player {
     Player& operator=(const Player&) = delete;
 
     // The running player; throws when none exists (a programmer's error).
-    [[nodiscard]] static Player& Current();
+    [[nodiscard]] static Player& Current() {
+        if (!current_) NoPlayer();
+        return *current_;
+    }
     [[nodiscard]] static bool Exists() noexcept { return current_ != nullptr; }
 
     // Runs one frame that lasted `realStep` seconds of real time.
@@ -111,7 +115,7 @@ class Player {
     };
 
     void RunCreation(Behaviour& c);
-    void QueueStart(const std::shared_ptr<Behaviour>& c);
+    void QueueStart(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
@@ -124,10 +128,15 @@ class Player {
     void LoadNow(const PendingLoad& load);
     void DestroyObjectNow(GameObject& obj);
     void DestroyBehaviourNow(Behaviour& c);
-    void DetachFromParentOrScene(GameObject& obj);
+    // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
+    std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
     void Compact();
+    // Notes a destroyed behaviour for Compact.
+    void BehaviourDied(const Behaviour& c) noexcept;
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
+
+    [[noreturn]] static void NoPlayer();
 
     static inline Player* current_ = nullptr;
 
@@ -139,10 +148,13 @@ class Player {
     std::vector<PendingLoad> pendingLoads_;
     std::vector<std::shared_ptr<Behaviour>> behaviours_;
     // Started behaviours whose per-frame step may do something, in creation order; a disabled
-    // or inactive one leaves until it is enabled again.
-    std::vector<std::shared_ptr<Behaviour>> updatables_;
+    // or inactive one leaves until it is enabled again. Like the start queue, it refers to
+    // behaviours that behaviours_ holds, and Compact drops destroyed ones from both before
+    // behaviours_ lets them go.
+    std::vector<Behaviour*> updatables_;
     bool needsCompact_ = false;
     bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
+    std::uint64_t firstDead_ = std::numeric_limits<std::uint64_t>::max();  // its creation order
     std::uint64_t nextCreationOrder_ = 0;
     std::uint64_t nextStartOrder_ = 0;
     // The start pass in progress and the index it is at (QueueStart inserts before it).
@@ -152,10 +164,14 @@ class Player {
     bool updating_ = false;
     std::size_t updateIndex_ = 0;
     std::size_t updateEnd_ = 0;
-    std::vector<std::shared_ptr<Behaviour>> startQueue_;
-    std::vector<std::shared_ptr<Behaviour>> deferred_;
-    std::vector<std::shared_ptr<Behaviour>> creationBuffer_;  // spare capacity for deferred_
+    std::vector<Behaviour*> startQueue_;
+    // Behaviours whose creation steps wait for EndDeferredCreation (behaviours_ holds them).
+    std::vector<Behaviour*> deferred_;
+    std::vector<Behaviour*> creationBuffer_;  // spare capacity for deferred_
     std::vector<PendingDestroy> destroyQueue_;
+    double nextDue_ = std::numeric_limits<double>::infinity();  // earliest due of the queue
+    std::vector<PendingDestroy> dueBuffer_;                     // spare capacity for RunDueDestroys
+
     std::vector<std::function<void()>> frameEndHooks_;
     std::vector<std::function<void(double)>> frameBeginHooks_;
     std::vector<std::function<void(bool)>> pauseHooks_;

@@ -65,40 +65,40 @@ void Input::KeyPressed(KeyCode key) {
     pendingKeys_.push_back(key);
 }
 
-bool Input::GetKeyDown(KeyCode key) noexcept {
+bool Input::IsKeyDown(KeyCode key) noexcept {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
 void Input::BeginFrame() {
-    keysDown_ = std::move(pendingKeys_);
+    // This frame's presses are those since the last frame; both lists keep their capacity.
+    keysDown_.swap(pendingKeys_);
     pendingKeys_.clear();
     touches_.clear();
-    std::vector<Finger> keep;
-    for (auto& f : fingers_) {
+    // The fingers still down stay, in their order (in place: the list keeps its capacity).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < fingers_.size(); ++i) {
+        Finger& f = fingers_[i];
         Touch t{f.id, TouchPhase::Stationary, f.position, f.position - f.lastReported};
+        bool keep = f.down;
         if (!f.reportedBegan) {
             t.phase = TouchPhase::Began;
             t.deltaPosition = {};
             f.reportedBegan = true;
-            touches_.push_back(t);
-            f.lastReported = f.position;
-            f.moved = false;
             // A finger lifted before its first frame ends in the next one.
-            keep.push_back(f);
-            continue;
-        }
-        if (f.canceled)
+            keep = true;
+        } else if (f.canceled) {
             t.phase = TouchPhase::Canceled;
-        else if (!f.down)
+        } else if (!f.down) {
             t.phase = TouchPhase::Ended;
-        else if (f.moved)
+        } else if (f.moved) {
             t.phase = TouchPhase::Moved;
+        }
         touches_.push_back(t);
         f.lastReported = f.position;
         f.moved = false;
-        if (f.down) keep.push_back(f);
+        if (keep) fingers_[kept++] = f;
     }
-    fingers_ = std::move(keep);
+    fingers_.resize(kept);
 }
 
 void Input::Reset() {

@@ -54,7 +54,9 @@ class Input {
     static void KeyPressed(KeyCode key);
 
     // True when `key` was pressed since the frame before this one.
-    [[nodiscard]] static bool GetKeyDown(KeyCode key) noexcept;
+    [[nodiscard]] static bool GetKeyDown(KeyCode key) noexcept {
+        return !keysDown_.empty() && IsKeyDown(key);
+    }
 
     // Runtime only: builds this frame's touches from the events since the last frame.
     static void BeginFrame();
@@ -72,6 +74,7 @@ class Input {
         bool canceled = false;
     };
     static Finger* Find(int id);
+    [[nodiscard]] static bool IsKeyDown(KeyCode key) noexcept;
 
     static inline std::vector<Touch> touches_;
     static inline std::vector<Finger> fingers_;

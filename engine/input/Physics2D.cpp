@@ -8,9 +8,9 @@
 namespace Engine {
 
 bool BoxCollider2D::OverlapPoint(Vector2 point) const {
-    auto obj = gameObject();
-    Vector3 p = obj.get()->position();
-    Vector3 s = obj.get()->lossyScale();
+    const GameObject* obj = gameObjectPtr();
+    Vector3 p = obj->position();
+    Vector3 s = obj->lossyScale();
     float cx = p.x + offset.x * s.x;
     float cy = p.y + offset.y * s.y;
     float hw = std::abs(size.x * s.x) * 0.5f;
@@ -19,9 +19,9 @@ bool BoxCollider2D::OverlapPoint(Vector2 point) const {
 }
 
 bool CircleCollider2D::OverlapPoint(Vector2 point) const {
-    auto obj = gameObject();
-    Vector3 p = obj.get()->position();
-    Vector3 s = obj.get()->lossyScale();
+    const GameObject* obj = gameObjectPtr();
+    Vector3 p = obj->position();
+    Vector3 s = obj->lossyScale();
     float r = radius * std::max(std::abs(s.x), std::abs(s.y));
     float dx = point.x - (p.x + offset.x * s.x);
     float dy = point.y - (p.y + offset.y * s.y);

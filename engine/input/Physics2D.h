@@ -42,7 +42,6 @@ class Physics2D {
     // A ray from `origin` with a zero direction: the first enabled collider on an active object
     // (in creation order) that contains the point; an empty hit when none does.
     // Cost: one test per live collider, no search through other behaviours.
-    // Cost: one test per live collider, no search through other behaviours.
     [[nodiscard]] static RaycastHit2D Raycast(Vector2 origin, Vector2 direction = {});
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "engine/core/Player.h"
 #include "engine/log/Log.h"
@@ -9,9 +10,18 @@
 namespace Engine {
 namespace {
 
-std::map<std::string, std::shared_ptr<Prefab>, std::less<>>& Prefabs() {
-    static std::map<std::string, std::shared_ptr<Prefab>, std::less<>> prefabs;
+using PrefabMap = std::map<std::string, std::shared_ptr<Prefab>, std::less<>>;
+
+PrefabMap& Prefabs() {
+    static PrefabMap prefabs;
     return prefabs;
+}
+
+// The entry of the last path loaded: the same path is asked for again and again (a piece per
+// refill). Entries stay where they are until Clear (Register replaces an entry's prefab).
+std::optional<PrefabMap::iterator>& LastLoaded() {
+    static std::optional<PrefabMap::iterator> last;
+    return last;
 }
 
 }  // namespace
@@ -50,7 +60,9 @@ Ref<Prefab> Resources::Register(const std::string& path, Prefab::Builder builder
 }
 
 Ref<Prefab> Resources::Load(std::string_view path) {
-    auto it = Prefabs().find(path);
+    auto& last = LastLoaded();
+    auto it = last && (*last)->first == path ? *last : Prefabs().find(path);
+    if (it != Prefabs().end()) last = it;
     if (it == Prefabs().end() || !it->second->IsAlive()) {
         Log::Error("resource not found: " + std::string(path));
         return {};
@@ -59,6 +71,7 @@ Ref<Prefab> Resources::Load(std::string_view path) {
 }
 
 void Resources::Clear() {
+    LastLoaded().reset();
     Prefabs().clear();
     Assets().clear();
 }

@@ -5,7 +5,6 @@
 
 #include "engine/log/Log.h"
 #include "engine/task/FramePool.h"
-#include "engine/time/Time.h"
 
 namespace Engine {
 
@@ -42,22 +41,28 @@ void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
 
 // ---- TaskState ---------------------------------------------------------------
 
+void* TaskState::operator new(std::size_t size) {
+    return FramePool::Allocate(size);
+}
+
+void TaskState::operator delete(void* block, std::size_t size) noexcept {
+    FramePool::Free(block, size);
+}
+
 TaskState::TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
     : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
     if (h_) h_.promise().state = this;
 }
 
 TaskState::~TaskState() {
+    // Every waiter link and every wait on another task holds a reference, so none is left here.
+    if (list_) list_->Remove(this);
     ReleaseFrame();
 }
 
 void TaskState::Resume() {
     if (finished_ || !h_ || running_) return;
-    // The wait is over: forget it (only the parts a wait of its kind set need clearing).
-    wait_.kind = WaitSpec::Kind::None;
-    wait_.custom = nullptr;
-    if (wait_.cond) wait_.cond = nullptr;
-    if (wait_.target) wait_.target.reset();
+    ClearWait();
     running_ = true;
     h_.resume();
     running_ = false;
@@ -67,54 +72,79 @@ void TaskState::Stop() noexcept {
     if (finished_) return;
     stopRequested_ = true;
     // A suspended task ends where it waits; a running one ends at its next co_await.
-    if (!running_) finished_ = true;
+    if (!running_) MarkFinished();
 }
 
-void TaskState::BeginWait(WaitSpec::Kind kind, double until) noexcept {
-    if (stopRequested_) {
-        finished_ = true;
-        return;
-    }
-    // The condition, wait object and task of the last wait were let go when it ended.
-    wait_.kind = kind;
-    wait_.until = until;
-    wait_.setFrame = Time::frameCount();
+void TaskState::MarkFinished() noexcept {
+    if (finished_) return;
+    finished_ = true;
+    if (scheduler_) ++scheduler_->endedCount_;
 }
 
-void TaskState::BeginWait(WaitSpec&& wait) noexcept {
-    if (stopRequested_) {
-        finished_ = true;
-        return;
-    }
-    wait_.kind = wait.kind;
-    wait_.until = wait.until;
-    wait_.setFrame = Time::frameCount();
-    wait_.custom = wait.custom;
-    if (wait.cond || wait_.cond) wait_.cond = std::move(wait.cond);
-    if (wait.target || wait_.target) wait_.target = std::move(wait.target);
-}
-
-bool TaskState::WaitIsOver() const {
+void TaskState::ClearWait() noexcept {
     using K = WaitSpec::Kind;
-    switch (wait_.kind) {
-        case K::None:
-            return false;
-        case K::Frame:
-            return Time::frameCount() > wait_.setFrame;
-        case K::GameTime:
-            return Time::frameCount() > wait_.setFrame && Time::timeAsDouble() >= wait_.until;
-        case K::RealTime:
-            return Time::frameCount() > wait_.setFrame && Time::realtimeAsDouble() >= wait_.until;
-        case K::Until:
-            return wait_.cond();
-        case K::While:
-            return !wait_.cond();
-        case K::Custom:
-            return !wait_.custom->keepWaiting();
-        case K::Task:
-            return !wait_.target || wait_.target->finished();
+    const K kind = std::exchange(wait_.kind, K::None);
+    // A wait of frames or time holds nothing (each wait lets go of what it held when it ends).
+    if (kind == K::Frame || kind == K::GameTime || kind == K::RealTime) return;
+    wait_.custom = nullptr;
+    if (wait_.cond) wait_.cond = nullptr;
+    if (TaskState* target = std::exchange(wait_.target, nullptr)) {
+        if (waiterListed_) target->RemoveWaiter(this);
+        target->Release();
     }
-    return false;
+}
+
+void TaskState::BeginCondition(WaitSpec::Kind kind, std::function<bool()>&& cond) noexcept {
+    if (stopRequested_) {
+        MarkFinished();
+        return;
+    }
+    wait_.kind = kind;
+    wait_.setFrame = Time::frameCount();
+    wait_.cond = std::move(cond);
+}
+
+void TaskState::BeginCustom(CustomWait* wait) noexcept {
+    if (stopRequested_) {
+        MarkFinished();
+        return;
+    }
+    wait_.kind = WaitSpec::Kind::Custom;
+    wait_.setFrame = Time::frameCount();
+    wait_.custom = wait;
+}
+
+void TaskState::BeginTaskWait(TaskState* target) noexcept {
+    if (stopRequested_) {
+        MarkFinished();
+        return;
+    }
+    wait_.kind = WaitSpec::Kind::Task;
+    wait_.setFrame = Time::frameCount();
+    target->AddRef();
+    wait_.target = target;
+    target->AddWaiter(this);
+}
+
+void TaskState::AddWaiter(TaskState* waiter) noexcept {
+    TaskState** link = &firstWaiter_;
+    while (*link)
+        link = &(*link)->nextWaiter_;
+    waiter->AddRef();
+    waiter->nextWaiter_ = nullptr;
+    waiter->waiterListed_ = true;
+    *link = waiter;
+}
+
+void TaskState::RemoveWaiter(TaskState* waiter) noexcept {
+    for (TaskState** link = &firstWaiter_; *link; link = &(*link)->nextWaiter_) {
+        if (*link != waiter) continue;
+        *link = waiter->nextWaiter_;
+        waiter->nextWaiter_ = nullptr;
+        waiter->waiterListed_ = false;
+        waiter->Release();
+        return;
+    }
 }
 
 void TaskState::ReleaseFrame() noexcept {
@@ -125,13 +155,12 @@ void TaskState::ReleaseFrame() noexcept {
 }
 
 void TaskState::Finish() noexcept {
-    finished_ = true;
+    MarkFinished();
     running_ = false;
-    std::vector<std::shared_ptr<TaskState>> resume;
-    for (auto& w : waiters_)
-        if (auto s = w.lock()) resume.push_back(std::move(s));
-    waiters_.clear();
-    if (error_ && resume.empty()) {
+    // The waiters leave the list before any of them runs; each keeps the list's reference
+    // until it has had its turn.
+    TaskState* waiter = std::exchange(firstWaiter_, nullptr);
+    if (error_ && !waiter) {
         try {
             std::rethrow_exception(error_);
         } catch (const std::exception& e) {
@@ -140,38 +169,55 @@ void TaskState::Finish() noexcept {
             Log::Error("exception in step task: unknown");
         }
     }
-    for (auto& s : resume) {
-        if (s->wait_.kind == WaitSpec::Kind::Task && s->wait_.target.get() == this) s->Resume();
+    while (waiter) {
+        TaskState* next = std::exchange(waiter->nextWaiter_, nullptr);
+        waiter->waiterListed_ = false;
+        if (waiter->wait_.kind == WaitSpec::Kind::Task && waiter->wait_.target == this)
+            waiter->Resume();
+        waiter->Release();
+        waiter = next;
     }
+}
+
+// ---- TaskList ----------------------------------------------------------------
+
+TaskList::~TaskList() {
+    while (TaskState* s = first_) {
+        s->OwnerGone();
+        Remove(s);
+    }
+}
+
+void TaskList::Add(TaskState* task) noexcept {
+    task->list_ = this;
+    task->listPrev_ = nullptr;
+    task->listNext_ = first_;
+    if (first_) first_->listPrev_ = task;
+    first_ = task;
+}
+
+void TaskList::Remove(TaskState* task) noexcept {
+    if (task->listPrev_)
+        task->listPrev_->listNext_ = task->listNext_;
+    else
+        first_ = task->listNext_;
+    if (task->listNext_) task->listNext_->listPrev_ = task->listPrev_;
+    task->list_ = nullptr;
+    task->listPrev_ = task->listNext_ = nullptr;
+}
+
+void TaskList::StopAll() noexcept {
+    // Stopping runs no code, so the list stays as it is while it is walked.
+    for (TaskState* s = first_; s; s = s->listNext_)
+        s->Stop();
 }
 
 // ---- awaiters ----------------------------------------------------------------
 
-void WaitAwaiter::await_suspend(StepTask::Handle h) noexcept {
-    if (TaskState* s = h.promise().state) s->BeginWait(kind, until);
-}
-
-void SuspendWith(StepTask::Handle h, WaitSpec&& spec) noexcept {
-    if (TaskState* s = h.promise().state) s->BeginWait(std::move(spec));
-}
-
-WaitAwaiter Seconds(float seconds) {
-    return {WaitSpec::Kind::GameTime, Time::timeAsDouble() + seconds};
-}
-
-WaitAwaiter RealSeconds(float seconds) {
-    return {WaitSpec::Kind::RealTime, Time::realtimeAsDouble() + seconds};
-}
-
-WaitAwaiter NextFrame() {
-    return {WaitSpec::Kind::Frame, 0};
-}
-
 void CondAwaiter::await_suspend(StepTask::Handle h) noexcept {
-    WaitSpec w;
-    w.kind = resumeWhen ? WaitSpec::Kind::Until : WaitSpec::Kind::While;
-    w.cond = std::move(cond);
-    SuspendWith(h, std::move(w));
+    if (TaskState* s = h.promise().state)
+        s->BeginCondition(resumeWhen ? WaitSpec::Kind::Until : WaitSpec::Kind::While,
+                          std::move(cond));
 }
 
 CondAwaiter Until(std::function<bool()> cond) {
@@ -179,19 +225,6 @@ CondAwaiter Until(std::function<bool()> cond) {
 }
 CondAwaiter While(std::function<bool()> cond) {
     return {std::move(cond), false};
-}
-
-void TaskAwaiter::await_suspend(StepTask::Handle h) noexcept {
-    TaskState* self = h.promise().state;
-    if (!self) return;
-    WaitSpec w;
-    w.kind = WaitSpec::Kind::Task;
-    w.target = target;
-    self->BeginWait(std::move(w));
-    if (!self->finished()) {
-        // The scheduler holds every running task, so the waiter can be found again.
-        target->waiters_.push_back(self->weak_from_this());
-    }
 }
 
 void TaskAwaiter::await_resume() const {
@@ -204,17 +237,17 @@ TaskScheduler::~TaskScheduler() {
     StopAll();
 }
 
-std::shared_ptr<TaskState> TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
-    auto state = std::allocate_shared<TaskState>(FramePool::Allocator<TaskState>(), std::move(task),
-                                                 owner, this);
+TaskState* TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
+    auto* state = new TaskState(std::move(task), owner, this);
+    state->AddRef();
     tasks_.push_back(state);
     return state;
 }
 
 TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {
-    auto state = Adopt(std::move(task), owner);
+    TaskState* state = Adopt(std::move(task), owner);
     state->Resume();
-    return TaskHandle(std::move(state));
+    return TaskHandle(state);
 }
 
 void TaskScheduler::Tick() {
@@ -222,28 +255,52 @@ void TaskScheduler::Tick() {
     for (std::size_t i = 0; i < n; ++i) {
         // Resuming may start tasks, which grows the vector; the state itself stays where it is,
         // held by the vector until the sweep below.
-        TaskState* s = tasks_[i].get();
-        if (!s->finished() && s->WaitIsOver()) s->Resume();
+        TaskState* s = tasks_[i];
+        if (!s->finished_ && s->WaitIsOver()) s->Resume();
     }
-    auto ended = std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& s) {
-        if (!s->finished()) return false;
+    if (endedCount_ > 0) Sweep();
+}
+
+void TaskScheduler::Sweep() {
+    endedCount_ = 0;
+    std::size_t kept = 0;
+    for (TaskState* s : tasks_) {
+        if (s->finished_)
+            ended_.push_back(s);
+        else
+            tasks_[kept++] = s;
+    }
+    tasks_.resize(kept);
+    // Freeing a frame runs the destructors of its locals, which may stop or start tasks: the
+    // list above is already whole again.
+    for (std::size_t i = 0; i < ended_.size(); ++i) {
+        TaskState* s = ended_[i];
+        s->ClearWait();
         s->ReleaseFrame();
-        return true;
-    });
-    tasks_.erase(ended, tasks_.end());
+        s->scheduler_ = nullptr;
+        s->Release();
+    }
+    ended_.clear();
 }
 
 void TaskScheduler::StopAll() noexcept {
-    for (auto& s : tasks_)
+    for (TaskState* s : tasks_)
         s->Stop();
-    for (auto& s : tasks_)
+    std::vector<TaskState*> all;
+    all.swap(tasks_);
+    for (TaskState* s : all)
         s->ReleaseFrame();
-    tasks_.clear();
+    for (TaskState* s : all) {
+        s->ClearWait();
+        s->scheduler_ = nullptr;
+        s->Release();
+    }
+    endedCount_ = 0;
 }
 
 std::size_t TaskScheduler::RunningCount() const noexcept {
     return static_cast<std::size_t>(
-        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& s) { return !s->finished(); }));
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto* s) { return !s->finished(); }));
 }
 
 }  // namespace Engine

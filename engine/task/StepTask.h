@@ -35,17 +35,20 @@
 // its tasks run.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/time/Time.h"
+
 namespace Engine {
 
 class Behaviour;
+class TaskList;
 class TaskState;
 class TaskScheduler;
 
@@ -58,13 +61,13 @@ class CustomWait {
 
 // What a suspended task waits for.
 struct WaitSpec {
-    enum class Kind { None, Frame, GameTime, RealTime, Until, While, Custom, Task };
+    enum class Kind : std::uint8_t { None, Frame, GameTime, RealTime, Until, While, Custom, Task };
     Kind kind = Kind::None;
-    double until = 0;                   // GameTime, RealTime
-    std::int64_t setFrame = 0;          // frame in which the wait began
-    std::function<bool()> cond;         // Until, While
-    CustomWait* custom = nullptr;       // Custom: lives in the awaiting frame
-    std::shared_ptr<TaskState> target;  // Task
+    double until = 0;              // GameTime, RealTime
+    std::int64_t setFrame = 0;     // frame in which the wait began
+    std::function<bool()> cond;    // Until, While
+    CustomWait* custom = nullptr;  // Custom: lives in the awaiting frame
+    TaskState* target = nullptr;   // Task: a reference held for as long as the wait lasts
 };
 
 class [[nodiscard]] StepTask {
@@ -105,13 +108,19 @@ class [[nodiscard]] StepTask {
     Handle h_;
 };
 
-// The shared state of a started task. Reached through TaskHandle.
-class TaskState : public std::enable_shared_from_this<TaskState> {
+// The state of a started task, reached through TaskHandle. It lives for as long as the
+// scheduler runs the task or a handle refers to it. Tasks belong to the main thread: the
+// references are counted without atomics.
+class TaskState {
   public:
     TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler);
     TaskState(const TaskState&) = delete;
     TaskState& operator=(const TaskState&) = delete;
     ~TaskState();
+
+    // States come from the task frame pool (FramePool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     [[nodiscard]] bool finished() const noexcept { return finished_; }
     [[nodiscard]] bool stopRequested() const noexcept { return stopRequested_; }
@@ -121,52 +130,151 @@ class TaskState : public std::enable_shared_from_this<TaskState> {
     void Resume();
     // Asks the task to end (see the rules above).
     void Stop() noexcept;
-    // Called by an awaiter: records the wait, or ends the task when a stop was requested.
-    void BeginWait(WaitSpec&& wait) noexcept;
-    // The same for a wait of frames or time (Frame, GameTime, RealTime), which holds no more.
-    void BeginWait(WaitSpec::Kind kind, double until) noexcept;
+    // Called by an awaiter: records a wait of frames or time (Frame, GameTime, RealTime), or
+    // ends the task when a stop was requested.
+    void BeginWait(WaitSpec::Kind kind, double until) noexcept {
+        if (stopRequested_) {
+            MarkFinished();
+            return;
+        }
+        // The condition, wait object and task of the last wait were let go when it ended.
+        wait_.kind = kind;
+        wait_.until = until;
+        wait_.setFrame = Time::frameCount();
+    }
+    // The same for a condition (Until, While).
+    void BeginCondition(WaitSpec::Kind kind, std::function<bool()>&& cond) noexcept;
+    // The same for a wait object.
+    void BeginCustom(CustomWait* wait) noexcept;
+    // The same for the end of another task; this task resumes when `target` ends.
+    void BeginTaskWait(TaskState* target) noexcept;
     // True when the recorded wait is over.
-    [[nodiscard]] bool WaitIsOver() const;
+    [[nodiscard]] bool WaitIsOver() const {
+        using K = WaitSpec::Kind;
+        switch (wait_.kind) {
+            case K::None:
+                return false;
+            case K::Frame:
+                return Time::frameCount() > wait_.setFrame;
+            case K::GameTime:
+                return Time::frameCount() > wait_.setFrame && Time::timeAsDouble() >= wait_.until;
+            case K::RealTime:
+                return Time::frameCount() > wait_.setFrame &&
+                       Time::realtimeAsDouble() >= wait_.until;
+            case K::Until:
+                return wait_.cond();
+            case K::While:
+                return !wait_.cond();
+            case K::Custom:
+                return !wait_.custom->keepWaiting();
+            case K::Task:
+                return !wait_.target || wait_.target->finished_;
+        }
+        return false;
+    }
     // Frees the coroutine frame of an ended task.
     void ReleaseFrame() noexcept;
     [[nodiscard]] std::exception_ptr error() const noexcept { return error_; }
     void OwnerGone() noexcept { owner_ = nullptr; }
 
+    void AddRef() noexcept { ++refs_; }
+    void Release() noexcept {
+        if (--refs_ == 0) delete this;
+    }
+
   private:
     friend struct StepTask::FinalAwaiter;
     friend struct StepTask::promise_type;
+    friend class TaskList;
+    friend class TaskScheduler;
+
     void Finish() noexcept;
+    void MarkFinished() noexcept;
+    // Forgets the wait that ended (or will never end): its condition, wait object and task.
+    void ClearWait() noexcept;
+    void AddWaiter(TaskState* waiter) noexcept;
+    void RemoveWaiter(TaskState* waiter) noexcept;
 
     StepTask::Handle h_;
     Behaviour* owner_;
-    TaskScheduler* scheduler_;
+    TaskScheduler* scheduler_;  // none once the scheduler let the task go
     WaitSpec wait_;
-    std::vector<std::weak_ptr<TaskState>> waiters_;
     std::exception_ptr error_;
+    // The tasks awaiting this one, in the order they began to wait; each link holds a reference.
+    TaskState* firstWaiter_ = nullptr;
+    TaskState* nextWaiter_ = nullptr;  // the next task awaiting the same task as this one
+    // The owner's list of its tasks (TaskList).
+    TaskList* list_ = nullptr;
+    TaskState* listPrev_ = nullptr;
+    TaskState* listNext_ = nullptr;
+    std::uint32_t refs_ = 0;
     bool finished_ = false;
     bool stopRequested_ = false;
     bool running_ = false;
+    bool waiterListed_ = false;  // in its target's list of waiters
+};
 
-    friend class TaskHandle;
-    friend struct TaskAwaiter;
+// A counted reference to a task state.
+class TaskRef {
+  public:
+    TaskRef() = default;
+    explicit TaskRef(TaskState* s) noexcept : p_(s) {
+        if (p_) p_->AddRef();
+    }
+    TaskRef(const TaskRef& o) noexcept : TaskRef(o.p_) {}
+    TaskRef(TaskRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    TaskRef& operator=(TaskRef o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~TaskRef() {
+        if (p_) p_->Release();
+    }
+    [[nodiscard]] TaskState* get() const noexcept { return p_; }
+    TaskState* operator->() const noexcept { return p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    void Reset() noexcept { TaskRef().Swap(*this); }
+    void Swap(TaskRef& o) noexcept { std::swap(p_, o.p_); }
+
+  private:
+    TaskState* p_ = nullptr;
+};
+
+// The tasks one behaviour started that still exist, so that the behaviour can stop them all and
+// they can forget it when it goes. Holds no references: a task leaves the list when it is freed.
+class TaskList {
+  public:
+    TaskList() = default;
+    TaskList(const TaskList&) = delete;
+    TaskList& operator=(const TaskList&) = delete;
+    // The tasks outlive their owner: they are told it is gone.
+    ~TaskList();
+
+    void Add(TaskState* task) noexcept;
+    void StopAll() noexcept;
+
+  private:
+    friend class TaskState;
+    void Remove(TaskState* task) noexcept;
+    TaskState* first_ = nullptr;
 };
 
 // A handle to a started task; none by default. Copyable: copies refer to the same task.
 class TaskHandle {
   public:
     TaskHandle() = default;
-    explicit TaskHandle(std::shared_ptr<TaskState> s) noexcept : state_(std::move(s)) {}
+    explicit TaskHandle(TaskState* s) noexcept : state_(s) {}
 
     // True when the handle refers to a task that has not ended.
     [[nodiscard]] bool IsRunning() const noexcept { return state_ && !state_->finished(); }
-    [[nodiscard]] bool IsSet() const noexcept { return state_ != nullptr; }
+    [[nodiscard]] bool IsSet() const noexcept { return static_cast<bool>(state_); }
     explicit operator bool() const noexcept { return IsSet(); }
-    [[nodiscard]] const std::shared_ptr<TaskState>& state() const noexcept { return state_; }
-    void Reset() noexcept { state_.reset(); }
-    bool operator==(const TaskHandle& o) const noexcept { return state_ == o.state_; }
+    [[nodiscard]] TaskState* state() const noexcept { return state_.get(); }
+    void Reset() noexcept { state_.Reset(); }
+    bool operator==(const TaskHandle& o) const noexcept { return state_.get() == o.state_.get(); }
 
   private:
-    std::shared_ptr<TaskState> state_;
+    TaskRef state_;
 };
 
 // ---- awaitables -------------------------------------------------------------
@@ -176,19 +284,24 @@ struct WaitAwaiter {
     WaitSpec::Kind kind = WaitSpec::Kind::Frame;
     double until = 0;  // GameTime, RealTime
     bool await_ready() const noexcept { return false; }
-    void await_suspend(StepTask::Handle h) noexcept;
+    void await_suspend(StepTask::Handle h) noexcept {
+        if (TaskState* s = h.promise().state) s->BeginWait(kind, until);
+    }
     void await_resume() const noexcept {}
 };
 
-// Suspends the task of `h` with `spec` (the awaiters of conditions and wait objects).
-void SuspendWith(StepTask::Handle h, WaitSpec&& spec) noexcept;
-
 // Waits `seconds` of game time.
-[[nodiscard]] WaitAwaiter Seconds(float seconds);
+[[nodiscard]] inline WaitAwaiter Seconds(float seconds) {
+    return {WaitSpec::Kind::GameTime, Time::timeAsDouble() + seconds};
+}
 // Waits `seconds` of real time.
-[[nodiscard]] WaitAwaiter RealSeconds(float seconds);
+[[nodiscard]] inline WaitAwaiter RealSeconds(float seconds) {
+    return {WaitSpec::Kind::RealTime, Time::realtimeAsDouble() + seconds};
+}
 // Waits one frame.
-[[nodiscard]] WaitAwaiter NextFrame();
+[[nodiscard]] inline WaitAwaiter NextFrame() {
+    return {WaitSpec::Kind::Frame, 0};
+}
 
 // Waits until `cond` holds (checked at once, then once per frame).
 struct CondAwaiter {
@@ -207,10 +320,7 @@ struct CustomAwaiter {
     W wait;
     bool await_ready() { return !wait.keepWaiting(); }
     void await_suspend(StepTask::Handle h) noexcept {
-        WaitSpec spec;
-        spec.kind = WaitSpec::Kind::Custom;
-        spec.custom = &wait;
-        SuspendWith(h, std::move(spec));
+        if (TaskState* s = h.promise().state) s->BeginCustom(&wait);
     }
     void await_resume() const noexcept {}
 };
@@ -222,13 +332,15 @@ operator co_await(W&& wait) {
 
 // Waits until another task has ended.
 struct TaskAwaiter {
-    std::shared_ptr<TaskState> target;
+    TaskRef target;
     bool await_ready() const noexcept { return !target || target->finished(); }
-    void await_suspend(StepTask::Handle h) noexcept;
+    void await_suspend(StepTask::Handle h) noexcept {
+        if (TaskState* s = h.promise().state) s->BeginTaskWait(target.get());
+    }
     void await_resume() const;
 };
 inline TaskAwaiter operator co_await(const TaskHandle& handle) {
-    return {handle.state()};
+    return {TaskRef(handle.state())};
 }
 
 // ---- scheduler --------------------------------------------------------------
@@ -241,8 +353,9 @@ class TaskScheduler {
     TaskScheduler& operator=(const TaskScheduler&) = delete;
     ~TaskScheduler();
 
-    // Takes `task` for `owner` without running it; Run then runs its first step.
-    std::shared_ptr<TaskState> Adopt(StepTask task, Behaviour* owner);
+    // Takes `task` for `owner` without running it; Resume then runs its first step. The
+    // scheduler holds the state until the task has ended.
+    TaskState* Adopt(StepTask task, Behaviour* owner);
     // Starts `task` for `owner` (none for tasks of the runtime itself): Adopt, then the first step.
     TaskHandle Start(StepTask task, Behaviour* owner);
     // Resumes every task whose wait is over, then frees the frames of ended tasks.
@@ -252,7 +365,13 @@ class TaskScheduler {
     [[nodiscard]] std::size_t RunningCount() const noexcept;
 
   private:
-    std::vector<std::shared_ptr<TaskState>> tasks_;
+    friend class TaskState;
+    // Lets go of the tasks that have ended, in start order: their frames, then their states.
+    void Sweep();
+
+    std::vector<TaskState*> tasks_;  // in start order; each holds a reference
+    std::vector<TaskState*> ended_;  // scratch of Sweep, kept for its capacity
+    std::size_t endedCount_ = 0;     // tasks that ended since the last sweep (an upper bound)
 };
 
 }  // namespace Engine

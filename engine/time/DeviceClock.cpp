@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <ctime>
-#include <mutex>
 
 namespace Engine {
 namespace {
 
+// Any thread reads the clock; only the runtime's thread sets or advances it, so the fraction
+// carried from step to step needs no guard and the instant is published with one store.
 struct ClockState {
-    std::mutex mutex;
-    bool isVirtual = false;
-    DeviceClock::TimePoint virtualNow{};
+    std::atomic<bool> isVirtual{false};
+    std::atomic<DeviceClock::TimePoint::rep> virtualTicks{0};  // system clock ticks
     double carry = 0;  // fraction of a microsecond not yet applied
 };
 
@@ -19,12 +19,23 @@ ClockState& State() {
     return s;
 }
 
+DeviceClock::TimePoint VirtualNow(const ClockState& s) {
+    return DeviceClock::TimePoint(
+        DeviceClock::TimePoint::duration(s.virtualTicks.load(std::memory_order_acquire)));
+}
+
+void SetVirtual(ClockState& s, DeviceClock::TimePoint instant) {
+    s.virtualTicks.store(instant.time_since_epoch().count(), std::memory_order_release);
+    s.carry = 0;
+    s.isVirtual.store(true, std::memory_order_release);
+}
+
 }  // namespace
 
 DeviceClock::TimePoint DeviceClock::Now() {
-    ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.isVirtual ? s.virtualNow : std::chrono::system_clock::now();
+    const ClockState& s = State();
+    return s.isVirtual.load(std::memory_order_acquire) ? VirtualNow(s)
+                                                       : std::chrono::system_clock::now();
 }
 
 LocalDateTime DeviceClock::LocalNow() {
@@ -70,37 +81,29 @@ long DeviceClock::UtcOffsetSeconds(TimePoint instant) {
 }
 
 void DeviceClock::UseVirtual(TimePoint start) {
-    std::lock_guard lock(State().mutex);
-    State().isVirtual = true;
-    State().virtualNow = start;
-    State().carry = 0;
+    SetVirtual(State(), start);
 }
 
 void DeviceClock::UseReal() {
-    std::lock_guard lock(State().mutex);
-    State().isVirtual = false;
+    State().isVirtual.store(false, std::memory_order_release);
 }
 
 bool DeviceClock::IsVirtual() noexcept {
-    std::lock_guard lock(State().mutex);
-    return State().isVirtual;
+    return State().isVirtual.load(std::memory_order_acquire);
 }
 
 void DeviceClock::Advance(double seconds) {
     ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    if (!s.isVirtual || seconds <= 0) return;
+    if (!s.isVirtual.load(std::memory_order_relaxed) || seconds <= 0) return;
     double micros = seconds * 1e6 + s.carry;
     auto whole = static_cast<long long>(micros);
     s.carry = micros - static_cast<double>(whole);
-    s.virtualNow += std::chrono::microseconds(whole);
+    const TimePoint next = VirtualNow(s) + std::chrono::microseconds(whole);
+    s.virtualTicks.store(next.time_since_epoch().count(), std::memory_order_release);
 }
 
 void DeviceClock::SetVirtualNow(TimePoint instant) {
-    std::lock_guard lock(State().mutex);
-    State().isVirtual = true;
-    State().virtualNow = instant;
-    State().carry = 0;
+    SetVirtual(State(), instant);
 }
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 // runtime it is virtual: it starts at a given instant (by default the real now) and
 // advances with the runtime's real-time step, so a simulated day passes in seconds
 // and a test can cross midnight. Local time uses the process's time zone (TZ).
+// Any thread may read the clock; only the runtime's thread switches, sets or advances it.
 
 #include <chrono>
 #include <cstdint>

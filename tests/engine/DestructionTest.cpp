@@ -1,0 +1,137 @@
+// Destruction as the frame carries it out: due times, the lists a destroyed behaviour leaves,
+// and the world transforms of what remains.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Player.h"
+#include "engine/headless/HeadlessRuntime.h"
+#include "engine/time/Time.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Noter : public Behaviour {
+  public:
+    explicit Noter(std::string tag) : tag_(std::move(tag)) {}
+
+  protected:
+    void Start() override { journal.push_back(tag_ + ".Start"); }
+    void Update() override { journal.push_back(tag_ + ".Update"); }
+    void OnDestroy() override {
+        journal.push_back(tag_ + ".OnDestroy @" + std::to_string(Time::frameCount()));
+    }
+
+  private:
+    std::string tag_;
+};
+
+struct DestructionFixture : ::testing::Test {
+    HeadlessRuntime rt{HeadlessOptions{.step = 0.1, .seed = 1}};
+    void SetUp() override { journal.clear(); }
+
+    static Ref<Noter> Make(const std::string& tag, Ref<GameObject> parent = {}) {
+        return GameObject::Create(tag, std::move(parent))->AddComponent<Noter>(tag);
+    }
+};
+
+}  // namespace
+
+TEST_F(DestructionFixture, DueDestructionsRunEarliestFirstAndAShorterDelayBringsOneForward) {
+    struct Case {
+        const char* tag;
+        float delay;
+    };
+    // Asked in this order; "b" is asked again with a shorter delay.
+    const std::vector<Case> asked = {{"a", 0.35f}, {"b", 0.55f}, {"c", 0}, {"d", 0.15f}};
+    std::vector<Ref<Noter>> noters;
+    for (const auto& c : asked)
+        noters.push_back(Make(c.tag));
+    rt.Step();
+    journal.clear();
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        Destroy(noters[i]->gameObject(), asked[i].delay);
+    Destroy(noters[1]->gameObject(), 0.15f);
+    rt.Step(6);
+    std::vector<std::string> destroyed;
+    for (const auto& line : journal)
+        if (line.find("OnDestroy") != std::string::npos) destroyed.push_back(line);
+    // Asked at 0.1 s of game time, 0.1 s a frame: "c" goes at the end of frame 2, "b" and "d"
+    // (both due at 0.25, in the order asked) in frame 3, "a" (due at 0.45) in frame 5.
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"c.OnDestroy @2", "b.OnDestroy @3",
+                                                   "d.OnDestroy @3", "a.OnDestroy @5"}));
+}
+
+TEST_F(DestructionFixture, ABehaviourDestroyedBeforeItsStartNeverStartsAndOthersStillDo) {
+    // Several frames of objects made and destroyed before they start, with survivors between.
+    std::vector<Ref<Noter>> kept;
+    for (int frame = 0; frame < 4; ++frame) {
+        auto doomed = Make("doomed" + std::to_string(frame));
+        kept.push_back(Make("kept" + std::to_string(frame)));
+        DestroyImmediate(doomed->gameObject());
+        rt.Step();
+    }
+    for (const auto& line : journal)
+        EXPECT_FALSE(line.find("doomed") != std::string::npos &&
+                     line.find(".Start") != std::string::npos)
+            << line;
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_NE(
+            std::find(journal.begin(), journal.end(), "kept" + std::to_string(frame) + ".Start"),
+            journal.end());
+    journal.clear();
+    rt.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"kept0.Update", "kept1.Update", "kept2.Update",
+                                                 "kept3.Update"}));
+}
+
+TEST_F(DestructionFixture, DestroyingDuringTheUpdatePassKeepsTheRestOfThePassInOrder) {
+    // A behaviour that destroys its victim in its per-frame step, placed before the victim.
+    struct Destroyer : Behaviour {
+        Ref<GameObject> victim;
+        void Update() override {
+            if (victim) DestroyImmediate(victim);
+        }
+    };
+    auto a = Make("a");
+    auto destroyer = a->gameObject()->AddComponent<Destroyer>();
+    auto b = Make("b");
+    auto c = Make("c");
+    rt.Step();
+    journal.clear();
+    destroyer->victim = b->gameObject();
+    rt.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.OnDestroy @2", "c.Update"}));
+    journal.clear();
+    rt.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "c.Update"}));
+}
+
+TEST_F(DestructionFixture, AChildsWorldPositionFollowsItsParentUntilTheParentIsFreed) {
+    auto parent = GameObject::Create("parent");
+    parent->SetPosition({10, 20, 0});
+    parent->SetLocalScale({2, 2, 1});
+    auto child = GameObject::Create("child", parent);
+    child->SetLocalPosition({1, 1, 0});
+    auto sibling = GameObject::Create("sibling", parent);
+    EXPECT_EQ(child->position(), (Vector3{12, 22, 0}));
+    // Freeing a leaf sibling leaves the child's transform as it was.
+    DestroyImmediate(sibling);
+    sibling.Reset();
+    rt.Step();
+    EXPECT_EQ(child->position(), (Vector3{12, 22, 0}));
+    parent->SetPosition({0, 0, 0});
+    EXPECT_EQ(child->position(), (Vector3{2, 2, 0}));
+    // Once the parent is freed, the child (destroyed with it, still reachable through this
+    // reference) reads its local place: nothing computed through the parent is kept.
+    DestroyImmediate(parent);
+    parent.Reset();
+    rt.Step();
+    EXPECT_EQ(child->position(), (Vector3{1, 1, 0}));
+    EXPECT_EQ(child->lossyScale(), (Vector3{1, 1, 1}));
+}
