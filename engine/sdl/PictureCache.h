@@ -51,6 +51,8 @@ class PictureCache {
     // The stand-in raster size of an SVG drawn `pixels` wide (a step not below it).
     [[nodiscard]] static int SizeStep(float pixels) noexcept;
     [[nodiscard]] std::size_t textureCount() const noexcept { return textures_.size(); }
+    // The bytes of the pictures drawn in the last ended frame, as decoded.
+    [[nodiscard]] std::size_t drawnBytes() const noexcept { return textures_.BytesUsedLastFrame(); }
 
   private:
     struct Source {

@@ -440,11 +440,19 @@ void SdlRuntime::Present(Player& player) {
     if (painted) SDL_RenderPresent(renderer_);
     text_->EndFrame();
     pictures_->EndFrame();
-    if (stats_.firstFrameSeconds < 0)
+    if (stats_.firstFrameSeconds < 0) {
         stats_.firstFrameSeconds =
             std::chrono::duration<double>(
                 std::chrono::steady_clock::duration(SteadyNow() - createdAt_))
                 .count();
+        stats_.firstFrameAt =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+    }
+}
+
+std::size_t SdlRuntime::PictureBytesOnScreen() const noexcept {
+    return (pictures_ ? pictures_->drawnBytes() : 0) + (text_ ? text_->drawnBytes() : 0);
 }
 
 void SdlRuntime::WaitForNextFrame() {

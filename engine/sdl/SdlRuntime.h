@@ -55,6 +55,7 @@ class UiLayout;
 
 struct SdlStats {
     double firstFrameSeconds = -1;       // from construction to the first picture shown
+    double firstFrameAt = 0;             // the system clock then, in seconds since the epoch
     std::int64_t frames = 0;             // frames of the player run
     std::int64_t idleTurns = 0;          // loop turns spent minimised
     int spritesDrawn = 0;                // in the last picture
@@ -84,6 +85,8 @@ class SdlRuntime final : public Backend {
 
     [[nodiscard]] Player& player() noexcept { return *player_; }
     [[nodiscard]] const SdlStats& stats() const noexcept { return stats_; }
+    // The bytes of the decoded pictures and rendered texts that the last picture drew.
+    [[nodiscard]] std::size_t PictureBytesOnScreen() const noexcept;
     [[nodiscard]] bool minimised() const noexcept { return minimised_; }
     [[nodiscard]] const ViewLayout& view() const noexcept { return view_; }
     // The UI as last drawn (what pointers are tested against).

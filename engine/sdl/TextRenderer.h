@@ -51,6 +51,8 @@ class TextRenderer {
     // Ends a drawn frame: texts unused for a while are dropped.
     void EndFrame();
     [[nodiscard]] std::size_t cachedCount() const noexcept { return texts_.size(); }
+    // The bytes of the texts drawn in the last ended frame, as rendered.
+    [[nodiscard]] std::size_t drawnBytes() const noexcept { return texts_.BytesUsedLastFrame(); }
 
   private:
     struct Key {

@@ -76,6 +76,15 @@ class TextureCache {
         entries_.clear();
     }
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+    // The bytes of the textures used in the last ended frame (four a pixel, as they are held).
+    [[nodiscard]] std::size_t BytesUsedLastFrame() const noexcept {
+        std::size_t bytes = 0;
+        for (const auto& [key, e] : entries_)
+            if (e.lastUsed == frame_ - 1 && e.value.texture)
+                bytes += static_cast<std::size_t>(e.value.width) *
+                         static_cast<std::size_t>(e.value.height) * 4;
+        return bytes;
+    }
 
   private:
     struct Entry {
