@@ -104,7 +104,9 @@ PictureCache::Source& PictureCache::Resolve(const std::string& file) {
         std::filesystem::path candidate = base;
         candidate += suffix;
         if (std::filesystem::is_regular_file(candidate, ec)) {
-            source = {candidate, HasSvgExtension(candidate), true, nullptr};
+            source.path = candidate;
+            source.svg = HasSvgExtension(candidate);
+            source.found = true;
             break;
         }
     }
@@ -117,6 +119,10 @@ PictureDraw PictureCache::Get(const std::string& file, float width, float height
     if (!source.found) {
         Fail(file, "no such file: " + source.path.string());
         return {};
+    }
+    if (source.drawnIn != frame_) {
+        source.appeared = source.drawnIn < frame_ - 1;
+        source.drawnIn = frame_;
     }
     const int w = Pixels(width);
     const int h = Pixels(height);
@@ -134,7 +140,7 @@ bool PictureCache::SeenBefore(const std::string& key) {
 
 SDL_Texture* PictureCache::Size(const std::string& exact, Source& source, int w, int h) {
     if (const CachedTexture* t = textures_.Find(exact)) return t->texture;
-    if (SeenBefore(exact)) return Texture(exact, source, w, h);
+    if (SeenBefore(exact) || source.appeared) return Texture(exact, source, w, h);
     // A stand-in, drawn scaled: the SVG at a size step, or the raster picture as it is.
     if (!source.svg) return Texture(source.path.string() + "@raster", source, 0, 0);
     const int step = SizeStep(static_cast<float>(std::max(w, h)));

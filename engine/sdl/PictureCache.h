@@ -5,13 +5,16 @@
 // ".svg" then ".png" are tried. Pictures are drawn from textures made at exactly the pixel size
 // they are drawn at (an SVG rasterised at that size, any other format scaled once), because
 // copying a texture at its own size is many times cheaper than scaling it on every frame in the
-// software renderer, and sharper everywhere. A size not drawn in the frame before is drawn
-// scaled from a stand-in (the SVG at the next of a few size steps, or the raster picture
-// itself); the exact texture is made when a size is drawn in two frames running, so a sprite
-// that stands still gets one and a scaling animation (whose size changes every frame) makes
-// none: rasterising an SVG costs far more than a few scaled copies. Textures not drawn for a
-// few seconds are dropped. With the software renderer, a tint drawn at the same size in two
-// frames running is baked into a texture of its own, since a tinted copy costs several times a
+// software renderer, and sharper everywhere. A picture that was not drawn in the frame before
+// (the first frame, a picture coming into view) gets the texture of the size it is drawn at
+// straight away: one picture has to be made either way, and most pictures then stay at that
+// size. A picture drawn in the frame before at other sizes, drawn at a size not drawn in the
+// frame before, is drawn scaled from a stand-in (the SVG at the next of a few size steps, or the
+// raster picture itself); the exact texture is made when a size is drawn in two frames running,
+// so a sprite that stands still gets one and a scaling animation (whose size changes every
+// frame) makes none: rasterising an SVG costs far more than a few scaled copies. Textures not
+// drawn for a few seconds are dropped. With the software renderer, a tint drawn at the same size in
+// two frames running is baked into a texture of its own, since a tinted copy costs several times a
 // plain one there.
 // A picture without a transparent pixel is drawn without blending (a plain copy).
 // A picture that cannot be loaded is logged once and answers null from then on.
@@ -60,6 +63,8 @@ class PictureCache {
         bool svg = false;
         bool found = false;
         SDL_Surface* raster = nullptr;  // a raster picture as loaded (owned)
+        std::int64_t drawnIn = -2;      // the last frame the picture was asked for
+        bool appeared = false;          // not asked for in the frame before this one
     };
     [[nodiscard]] Source& Resolve(const std::string& file);
     [[nodiscard]] SDL_Surface* Picture(Source& source, int width, int height);

@@ -48,6 +48,15 @@ void QuietAlsa() {
     (void)done;
 }
 
+// The mixer converts a sound to the device's format in a buffer sized for the widest step of
+// the conversion (a mono 16-bit sound played in stereo takes four times its size there, twice
+// what it needs at the end) and keeps that buffer whole: it is cut to the converted sound, so
+// that a long sound (the music) holds only what it plays.
+void FitToSound(Mix_Chunk& chunk) {
+    if (!chunk.allocated || !chunk.abuf || chunk.alen == 0) return;
+    if (auto* fit = static_cast<Uint8*>(SDL_realloc(chunk.abuf, chunk.alen))) chunk.abuf = fit;
+}
+
 int MixerVolume(const AudioSource& s) noexcept {
     if (s.mute()) return 0;
     return static_cast<int>(std::lround(std::clamp(s.volume(), 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -91,7 +100,9 @@ void* SdlAudioDevice::Chunk(AudioClip& clip) {
     std::filesystem::path path = clip.file();
     if (path.is_relative() && !soundDir_.empty()) path = soundDir_ / path;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk)
+    if (chunk)
+        FitToSound(*chunk);
+    else
         Log::Error("SdlAudio: cannot load sound '" + clip.file() + "' (" + Mix_GetError() + ")");
     clip.backendData = std::make_shared<ClipSound>(generation_, chunk);
     return chunk;

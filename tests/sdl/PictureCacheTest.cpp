@@ -44,17 +44,38 @@ class PictureCacheTest : public testing::Test {
     std::unique_ptr<PictureCache> cache;
 };
 
-TEST_F(PictureCacheTest, ASizeSeenAgainGetsATextureOfExactlyThatSize) {
+TEST_F(PictureCacheTest, APictureComingIntoViewGetsATextureOfExactlyItsSize) {
     cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
-    PictureDraw first = cache->Get("white.svg", 40, 20, Color{});
+    PictureDraw first = cache->Get("white.svg", 40.4f, 19.6f, Color{});
     ASSERT_NE(first.texture, nullptr);
-    EXPECT_EQ(Width(first.texture), PictureCache::SizeStep(40)) << "a stand-in the first time";
+    EXPECT_EQ(Width(first.texture), 40) << "no stand-in for the first frame";
+    EXPECT_EQ(Height(first.texture), 20) << "stretched to the drawn shape";
     cache->EndFrame();
-    PictureDraw second = cache->Get("white.svg", 40.4f, 19.6f, Color{});
-    ASSERT_NE(second.texture, nullptr);
-    EXPECT_EQ(Width(second.texture), 40);
-    EXPECT_EQ(Height(second.texture), 20) << "stretched to the drawn shape";
+    EXPECT_EQ(cache->Get("white.svg", 40, 20, Color{}).texture, first.texture) << "kept";
+    cache->EndFrame();
+    cache->EndFrame();  // a frame without it: it comes into view again at another size
+    PictureDraw back = cache->Get("white.svg", 60, 30, Color{});
+    ASSERT_NE(back.texture, nullptr);
+    EXPECT_EQ(Width(back.texture), 60);
     EXPECT_NE(cache->Get("white", 10, 10, Color{}).texture, nullptr) << "found as white.svg";
+}
+
+TEST_F(PictureCacheTest, ANewSizeOfAPictureInViewIsAStandInUntilTheSizeHoldsTwoFrames) {
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
+    (void)cache->Get("white.svg", 40, 40, Color{});
+    cache->EndFrame();
+    // Growing frame by frame (a scaling animation): stand-ins at a few size steps.
+    for (int size : {44, 48, 52}) {
+        PictureDraw d =
+            cache->Get("white.svg", static_cast<float>(size), static_cast<float>(size), Color{});
+        ASSERT_NE(d.texture, nullptr);
+        EXPECT_EQ(Width(d.texture), PictureCache::SizeStep(static_cast<float>(size))) << size;
+        cache->EndFrame();
+    }
+    PictureDraw held = cache->Get("white.svg", 52, 52, Color{});
+    ASSERT_NE(held.texture, nullptr);
+    EXPECT_EQ(Width(held.texture), 52) << "a size drawn in two frames running gets its own";
+    EXPECT_EQ(Height(held.texture), 52);
 }
 
 TEST_F(PictureCacheTest, TexturesNotDrawnForAWhileAreDropped) {

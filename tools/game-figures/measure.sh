@@ -46,11 +46,14 @@ launch_to_first() {
     awk -v a="$at" -v t="$t0" 'BEGIN {printf "%.1f\n", (a - t) * 1000}'
 }
 
-# Instructions of "$@" up to the end of its first SDL_RenderPresent.
+# Instructions of "$@" (env VAR=VALUE... PROGRAM ARGS...) up to the end of its first
+# SDL_RenderPresent.
 first_frame_instructions() {
-    local out=$work/cg.$RANDOM
-    valgrind --tool=callgrind --dump-after=SDL_RenderPresent --callgrind-out-file="$out" \
-        "$@" >/dev/null 2>&1
+    local out=$work/cg.$RANDOM vars=()
+    shift  # env
+    while [[ $1 == *=* ]]; do vars+=("$1"); shift; done
+    env "${vars[@]}" valgrind --tool=callgrind --dump-after=SDL_RenderPresent \
+        --callgrind-out-file="$out" "$@" >/dev/null 2>&1
     awk '/^summary:/ {print $2}' "$out.1"
 }
 
