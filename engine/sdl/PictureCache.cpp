@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 
 #include "engine/log/Log.h"
+#include "engine/sdl/SvgBands.h"
 
 namespace Engine {
 namespace {
@@ -14,6 +16,22 @@ namespace {
 constexpr int kMinStep = 8;
 constexpr int kMaxSize = 4096;
 constexpr std::int64_t kRememberSizes = 300;  // frames a size counts as seen
+// An SVG picture of at least this many pixels is rasterised in bands on several threads.
+constexpr long kBandedPixels = 256 * 1024;
+constexpr unsigned kMaxBands = 4;
+
+// `path` rasterised at `w`×`h` in bands, or null when it is not worth it or cannot be done.
+SDL_Surface* Banded(const std::filesystem::path& path, int w, int h) {
+    if (static_cast<long>(w) * h < kBandedPixels) return nullptr;
+    const unsigned bands = std::min(std::thread::hardware_concurrency(), kMaxBands);
+    if (bands < 2) return nullptr;
+    std::size_t size = 0;
+    void* data = SDL_LoadFile(path.c_str(), &size);
+    if (!data) return nullptr;
+    const std::string text(static_cast<const char*>(data), size);
+    SDL_free(data);
+    return SvgBands::Rasterise(text, w, h, static_cast<int>(bands));
+}
 
 bool HasSvgExtension(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
@@ -196,6 +214,8 @@ SDL_Texture* PictureCache::Texture(const std::string& key, Source& source, int w
 
 SDL_Surface* PictureCache::Picture(Source& source, int width, int height) {
     if (source.svg) {
+        if (width > 0 && height > 0)
+            if (SDL_Surface* banded = Banded(source.path, width, height)) return banded;
         SDL_RWops* rw = SDL_RWFromFile(source.path.c_str(), "rb");
         if (!rw) return nullptr;
         SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);

@@ -16,7 +16,8 @@
 // drawn for a few seconds are dropped. With the software renderer, a tint drawn at the same size in
 // two frames running is baked into a texture of its own, since a tinted copy costs several times a
 // plain one there.
-// A picture without a transparent pixel is drawn without blending (a plain copy).
+// A large SVG picture (the one filling the window) is rasterised in bands on a few threads
+// (SvgBands). A picture without a transparent pixel is drawn without blending (a plain copy).
 // A picture that cannot be loaded is logged once and answers null from then on.
 
 #include <SDL.h>

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
@@ -64,6 +65,7 @@ SdlRuntime::SdlRuntime(SdlOptions options)
         Random::SeedFromEntropy();
     DeviceClock::UseReal();
     Application::SetIsAndroid(options_.isAndroid);
+    StartFontSearch();
     player_ = std::make_unique<Player>();
     player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
     player_->AddPauseHook([this](bool paused) {
@@ -245,16 +247,33 @@ bool SdlRuntime::OnSoftwareRasteriser() const {
     return false;
 }
 
+void SdlRuntime::StartFontSearch() {
+    if (!options_.fontFile.empty()) return;
+    auto search = [] {
+        FontSearch found;
+        found.face = FontLocator::FindChineseFont(found.why);
+        return found;
+    };
+    try {
+        fontSearch_ = std::async(std::launch::async, search);
+    } catch (const std::system_error&) {
+        fontSearch_ = std::async(std::launch::deferred, search);  // no thread: searched when asked
+    }
+}
+
 bool SdlRuntime::OpenText() {
     FontFace face{options_.fontFile, 0};
     if (face.file.empty()) {
-        std::string why;
-        auto found = FontLocator::FindChineseFont(why);
-        if (!found) {
-            Log::Error("SdlRuntime: no font for the UI's text: " + why);
+        if (fontSearch_.valid()) fontFound_ = fontSearch_.get();
+        if (!fontFound_) {
+            fontFound_.emplace();
+            fontFound_->face = FontLocator::FindChineseFont(fontFound_->why);
+        }
+        if (!fontFound_->face) {
+            Log::Error("SdlRuntime: no font for the UI's text: " + fontFound_->why);
             return false;
         }
-        face = *found;
+        face = *fontFound_->face;
     } else if (!std::filesystem::is_regular_file(face.file)) {
         Log::Error("SdlRuntime: no font for the UI's text: no such file: " + face.file.string());
         return false;

@@ -2,8 +2,9 @@
 // The windowed runtime: a player driven by SDL2 in a portrait window, or off-screen.
 //
 // Construction prepares the engine as the headless runtime does (engine state reset, random
-// seed, the real device clock, the settings store's save hook, isAndroid) and creates the
-// player; Open starts SDL. Each turn of the loop: events (input, window), one frame of the
+// seed, the real device clock, the settings store's save hook, isAndroid), creates the player
+// and, unless a font file is given, starts looking for the UI's font on a thread of its own;
+// Open starts SDL. Each turn of the loop: events (input, window), one frame of the
 // player with the measured real step (at most 0.1 s, so a stall never jumps the game far),
 // drawing, then a sleep until the next frame is due (vsync is asked for, the timer caps the rate
 // where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
@@ -29,10 +30,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/Backend.h"
 #include "engine/core/Player.h"
+#include "engine/sdl/FontLocator.h"
 #include "engine/sdl/SdlOptions.h"
 #include "engine/sdl/ViewLayout.h"
 #include "engine/sdl/WindowFit.h"
@@ -109,6 +114,10 @@ class SdlRuntime final : public Backend {
     void FitFrame();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
+    // Starts looking for the UI's font on a thread of its own (fontconfig reads its whole
+    // configuration and font list first, which takes a while), so that the search runs beside
+    // the scene's building and SDL's start; OpenText takes the answer.
+    void StartFontSearch();
     // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
     [[nodiscard]] static bool RenderDriverAsked();
     // False when the machine shows no GPU device (Linux: no /dev/dri node, no NVIDIA device).
@@ -130,6 +139,12 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] int FrameLimit() const noexcept;
 
     SdlOptions options_;
+    struct FontSearch {
+        std::optional<FontFace> face;
+        std::string why;  // what is missing, when no face was found
+    };
+    std::future<FontSearch> fontSearch_;
+    std::optional<FontSearch> fontFound_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<FramePacer> pacer_;
     std::unique_ptr<SdlInput> input_;

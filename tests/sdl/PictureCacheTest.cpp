@@ -78,6 +78,26 @@ TEST_F(PictureCacheTest, ANewSizeOfAPictureInViewIsAStandInUntilTheSizeHoldsTwoF
     EXPECT_EQ(Height(held.texture), 52);
 }
 
+TEST_F(PictureCacheTest, APictureAsLargeAsTheWindowIsMadeWholeAtItsSize) {
+    dir.Write("halves.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"100\">"
+              "<rect width=\"60\" height=\"50\" fill=\"#ff0000\"/>"
+              "<rect y=\"50\" width=\"60\" height=\"50\" fill=\"#0000ff\"/></svg>");
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
+    PictureDraw d = cache->Get("halves.svg", 540, 900, Color{});  // made in bands
+    ASSERT_NE(d.texture, nullptr);
+    EXPECT_EQ(Width(d.texture), 540);
+    EXPECT_EQ(Height(d.texture), 900);
+    Painter painter(renderer);
+    ViewLayout view;
+    view.Fit(100, 100, 1, 1);
+    painter.Begin(view, {0, 0, 0, 1});
+    painter.DrawTexture(d.texture, {0, 0, 100, 100}, d.tint);
+    painter.End();
+    EXPECT_EQ(Pixel(50, 10) & 0xFFFFFF, 0xFF0000u) << "the top half";
+    EXPECT_EQ(Pixel(50, 90) & 0xFFFFFF, 0x0000FFu) << "the bottom half";
+}
+
 TEST_F(PictureCacheTest, TexturesNotDrawnForAWhileAreDropped) {
     cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
     for (int size = 10; size < 60; ++size) {

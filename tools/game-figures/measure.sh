@@ -25,7 +25,10 @@ probe=$build/tools/sdl-probe/sdl-probe
 runs=${RUNS:-7}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy LC_ALL=C
+export SDL_AUDIODRIVER=dummy
+# Numbers with a decimal point, whatever the language (the programs keep the rest of it: the
+# input method that SDL opens at start-up follows the language, as it does for a player).
+export LC_NUMERIC=C
 # The game's outside services stay on this machine: nothing listens there.
 export MATCH3_ECHO_URL=http://127.0.0.1:9/echo MATCH3_NTP_SERVERS=127.0.0.1:9
 
