@@ -111,7 +111,7 @@ bool SdlRuntime::Open() {
         return false;
     }
     if (!OpenWindow() || !OpenRenderer() || !OpenText()) return false;
-    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_);
+    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_, true);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
     if (audio_) {
@@ -444,6 +444,7 @@ void SdlRuntime::Present(Player& player) {
     field.composition = input_->composition();
     field.caretVisible = std::fmod(Time::realtimeAsDouble(), kCaretPeriod) < kCaretPeriod / 2;
     UiDrawer(*painter_, *pictures_, *text_).Draw(*layout_, field);
+    pictures_->FinishPictures();  // the pictures made beside the drawing, before it is painted
     // The picture is read back from the renderer: it must be there, not just on the screen.
     if (shotPending_ && !target_) painter_->Invalidate();
     const bool painted = painter_->End();

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <system_error>
 #include <vector>
+
+#include "engine/sdl/SurfaceJob.h"
 
 namespace Engine {
 namespace {
@@ -141,6 +142,10 @@ SDL_Surface* RasteriseWhole(const std::string& text, int width, int height) {
 
 }  // namespace
 
+bool SvgBands::IsSvg(const std::string& text) {
+    return ReadRoot(text).has_value();
+}
+
 std::optional<SvgView> SvgBands::ReadView(const std::string& text) {
     const std::optional<RootTag> root = ReadRoot(text);
     if (!root) return std::nullopt;
@@ -203,14 +208,9 @@ SDL_Surface* SvgBands::Rasterise(const std::string& text, int width, int height,
         rows.push_back(bottom - top);
     }
     std::vector<std::future<SDL_Surface*>> made;
-    for (int i = 1; i < bands; ++i) {
-        auto job = [&texts, &rows, width, i] { return RasteriseWhole(texts[i], width, rows[i]); };
-        try {
-            made.push_back(std::async(std::launch::async, job));
-        } catch (const std::system_error&) {
-            made.push_back(std::async(std::launch::deferred, job));  // no thread: made here
-        }
-    }
+    for (int i = 1; i < bands; ++i)
+        made.push_back(MakeSurfaceBeside(
+            [&texts, &rows, width, i] { return RasteriseWhole(texts[i], width, rows[i]); }));
     std::vector<SDL_Surface*> parts{RasteriseWhole(texts[0], width, rows[0])};
     for (auto& f : made)
         parts.push_back(f.get());

@@ -34,6 +34,8 @@ class SvgBands {
     // band cannot be made. The surface is 32-bit RGBA, as SDL_image makes them.
     [[nodiscard]] static SDL_Surface* Rasterise(const std::string& text, int width, int height,
                                                 int bands);
+    // True when the document's root element is an <svg> element.
+    [[nodiscard]] static bool IsSvg(const std::string& text);
     // The view box of the document's root (its width and height when it has none); none when
     // it cannot be read.
     [[nodiscard]] static std::optional<SvgView> ReadView(const std::string& text);

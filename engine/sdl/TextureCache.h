@@ -70,6 +70,13 @@ class TextureCache {
             return true;
         });
     }
+    // Destroys the texture of `key`, which answers null from then on (as a failed make does).
+    void Drop(const Key& key) {
+        auto it = entries_.find(key);
+        if (it == entries_.end()) return;
+        if (it->second.value.texture) SDL_DestroyTexture(it->second.value.texture);
+        it->second.value = CachedTexture{};
+    }
     void Clear() {
         for (auto& [key, e] : entries_)
             if (e.value.texture) SDL_DestroyTexture(e.value.texture);

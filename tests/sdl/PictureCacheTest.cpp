@@ -98,6 +98,62 @@ TEST_F(PictureCacheTest, APictureAsLargeAsTheWindowIsMadeWholeAtItsSize) {
     EXPECT_EQ(Pixel(50, 90) & 0xFFFFFF, 0x0000FFu) << "the bottom half";
 }
 
+// Pictures made on threads of their own: the frame that asks for them still paints them.
+TEST_F(PictureCacheTest, PicturesMadeBesideTheDrawingArePaintedInTheFrameThatAskedForThem) {
+    dir.Write("red.svg", SdlTest::SquareSvg("#ff0000"));
+    dir.Write("wide.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"40\">"
+              "<rect width=\"80\" height=\"40\" fill=\"#00ff00\"/></svg>");
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false, true);
+    Painter painter(renderer);
+    ViewLayout view;
+    view.Fit(100, 100, 1, 1);
+    painter.Begin(view, {0, 0, 0, 1});
+    PictureDraw red = cache->Get("red.svg", 50, 100, Color{});
+    PictureDraw white = cache->Get("white.svg", 600, 600, Color{});  // large: also in bands
+    ASSERT_NE(red.texture, nullptr);
+    ASSERT_NE(white.texture, nullptr);
+    EXPECT_EQ(Width(red.texture), 50);
+    EXPECT_EQ(Height(red.texture), 100);
+    EXPECT_EQ(Width(white.texture), 600);
+    painter.DrawTexture(white.texture, {50, 0, 50, 100}, white.tint);
+    painter.DrawTexture(red.texture, {0, 0, 50, 100}, red.tint);
+    cache->FinishPictures();
+    painter.End();
+    EXPECT_EQ(Pixel(25, 50) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(75, 50) & 0xFFFFFF, 0xFFFFFFu);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(red.texture, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_NONE) << "an opaque picture is copied without blending";
+    cache->EndFrame();
+    (void)cache->Get("wide.svg", 30, 30, Color{});  // comes into view: made at its size
+    cache->EndFrame();
+    // Drawn in the frame before at another size: a stand-in one side of which follows the
+    // picture's own aspect.
+    PictureDraw standIn = cache->Get("wide.svg", 60, 30, Color{});
+    ASSERT_NE(standIn.texture, nullptr);
+    EXPECT_EQ(Width(standIn.texture), PictureCache::SizeStep(60));
+    EXPECT_EQ(Height(standIn.texture), (PictureCache::SizeStep(60) + 1) / 2);
+    cache->EndFrame();
+}
+
+TEST_F(PictureCacheTest, APictureMadeBesideThatFailsIsLoggedOnceAndAnswersNullAfterItsFrame) {
+    LogCapture log;
+    dir.Write("broken.svg", "not a picture at all");
+    cache = std::make_unique<PictureCache>(renderer, dir.path(), false, true);
+    PictureDraw first = cache->Get("broken.svg", 10, 10, Color{});
+    EXPECT_NE(first.texture, nullptr) << "its texture is made before the picture is tried";
+    cache->FinishPictures();
+    cache->EndFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(cache->Get("broken.svg", 10, 10, Color{}).texture, nullptr) << frame;
+        cache->EndFrame();
+    }
+    const auto lines = log.Texts(LogLevel::Error);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("SdlRuntime: cannot load picture '", 0), 0u) << lines[0];
+}
+
 TEST_F(PictureCacheTest, TexturesNotDrawnForAWhileAreDropped) {
     cache = std::make_unique<PictureCache>(renderer, dir.path(), false);
     for (int size = 10; size < 60; ++size) {

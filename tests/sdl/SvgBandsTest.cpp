@@ -121,6 +121,14 @@ TEST(SvgBands, ADocumentWhoseSizeCannotBeNarrowedToABandIsLeftToTheWholePath) {
         << "a length in percent would be read against the band";
 }
 
+TEST(SvgBands, ADocumentIsAnSvgPictureWhenItsRootElementIsSvg) {
+    EXPECT_TRUE(SvgBands::IsSvg(kScene)) << "after a declaration and a comment";
+    EXPECT_TRUE(SvgBands::IsSvg("<svg/>"));
+    EXPECT_FALSE(SvgBands::IsSvg("not a picture at all"));
+    EXPECT_FALSE(SvgBands::IsSvg("<html><svg width=\"1\" height=\"1\"/></html>"));
+    EXPECT_FALSE(SvgBands::IsSvg("<!-- <svg width=\"1\" height=\"1\"/> -->"));
+}
+
 TEST(SvgBands, TheViewIsReadFromTheViewBoxOrElseTheSize) {
     std::optional<SvgView> box = SvgBands::ReadView(kScene);
     ASSERT_TRUE(box);

@@ -9,7 +9,8 @@
 #      hint (the software row sets SDL_FRAMEBUFFER_ACCELERATION=0, as the default path does for
 #      the software renderer), and each row names the renderers the two reported. With valgrind
 #      (and INSTR unset or 1), the instructions of each up to the end of its first
-#      SDL_RenderPresent (callgrind; the same from run to run);
+#      SDL_RenderPresent on its main thread, and those of its other threads (callgrind; about
+#      the same from run to run);
 #   2. resident memory (VmRSS) after a minute of the demo (--autoplay) in the window, beside
 #      the probe presenting at 60 Hz over the same minute, the peak of each (VmHWM), and the
 #      goal: 1.5 times the probe plus the decoded pictures and texts the game had on screen;
@@ -50,14 +51,16 @@ launch_to_first() {
 }
 
 # Instructions of "$@" (env VAR=VALUE... PROGRAM ARGS...) up to the end of its first
-# SDL_RenderPresent.
+# SDL_RenderPresent on its main thread, then those of its other threads over the whole run
+# (a search or a picture made beside the main thread; the sound's thread).
 first_frame_instructions() {
     local out=$work/cg.$RANDOM vars=()
     shift  # env
     while [[ $1 == *=* ]]; do vars+=("$1"); shift; done
-    env "${vars[@]}" valgrind --tool=callgrind --dump-after=SDL_RenderPresent \
-        --callgrind-out-file="$out" "$@" >/dev/null 2>&1
-    awk '/^summary:/ {print $2}' "$out.1"
+    env "${vars[@]}" valgrind --tool=callgrind --separate-threads=yes \
+        --dump-after=SDL_RenderPresent --callgrind-out-file="$out" "$@" >/dev/null 2>&1
+    echo "$(awk '/^summary:/ {print $2}' "$out.1-01")" \
+        "$(cat "$out"-[0-9]* 2>/dev/null | awk '/^summary:/ {n++; if (n > 1) s += $2} END {print s + 0}')"
 }
 
 # A display of its own: Xvfb picks a free number and writes it to the pipe.
@@ -90,10 +93,11 @@ for driver in software default; do
         "game median $(median <"$work/g.ms") least $(least <"$work/g.ms") ($gr);" \
         "game/probe median x$(median <"$work/ratio")"
     if [[ $driver == software && ${INSTR:-1} == 1 ]] && command -v valgrind >/dev/null; then
-        pi=$(first_frame_instructions "${probeRun[@]}")
-        gi=$(first_frame_instructions "${gameRun[@]}")
-        echo "$driver renderer, instructions to the first frame shown: probe $pi, game $gi" \
-            "(x$(awk -v g="$gi" -v p="$pi" 'BEGIN {printf "%.2f", g / p}'))"
+        read -r pi ph < <(first_frame_instructions "${probeRun[@]}")
+        read -r gi gh < <(first_frame_instructions "${gameRun[@]}")
+        echo "$driver renderer, instructions to the first frame shown (main thread):" \
+            "probe $pi, game $gi (x$(awk -v g="$gi" -v p="$pi" 'BEGIN {printf "%.2f", g / p}'));" \
+            "other threads over the run: probe $ph, game $gh"
     fi
 done
 
