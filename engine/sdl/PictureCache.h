@@ -68,6 +68,8 @@ class PictureCache {
     // The stand-in raster size of an SVG drawn `pixels` wide (a step not below it).
     [[nodiscard]] static int SizeStep(float pixels) noexcept;
     [[nodiscard]] std::size_t textureCount() const noexcept { return textures_.size(); }
+    // How many textures were made or dropped so far.
+    [[nodiscard]] std::int64_t changes() const noexcept { return textures_.changes(); }
     // The bytes of the pictures drawn in the last ended frame, as decoded.
     [[nodiscard]] std::size_t drawnBytes() const noexcept { return textures_.BytesUsedLastFrame(); }
 

@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,6 +43,8 @@ constexpr double kMaxStep = 0.1;
 constexpr double kCaretPeriod = 1.06;  // seconds of one caret blink (on, then off)
 // Loop turns (about two seconds) in which the window manager's frame may still become known.
 constexpr int kFrameFitTurns = 120;
+// Frames between two returns of freed memory to the system, at the most.
+constexpr std::int64_t kTrimFrames = 60;
 
 std::int64_t SteadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -469,6 +475,19 @@ void SdlRuntime::Present(Player& player) {
             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
     }
+    TrimAfterPictures();
+}
+
+void SdlRuntime::TrimAfterPictures() {
+    const std::int64_t changes = pictures_->changes() + text_->changes();
+    if (changes == trimmedAtChanges_ ||
+        (trimmedAtFrame_ > 0 && stats_.frames - trimmedAtFrame_ < kTrimFrames))
+        return;
+    trimmedAtChanges_ = changes;
+    trimmedAtFrame_ = stats_.frames;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 std::size_t SdlRuntime::PictureBytesOnScreen() const noexcept {

@@ -135,6 +135,11 @@ class SdlRuntime final : public Backend {
     // F11: full screen on or off (by hand where no window manager would do it).
     void ToggleFullscreen();
     void SyncTextInput();
+    // Pictures and texts are made and dropped in large blocks (those made on other threads in
+    // memory of those threads' own), which the C library keeps for later use: after a frame
+    // that made or dropped some, and at most once a second, the freed memory goes back to the
+    // system, so that the resident memory follows what is on the screen.
+    void TrimAfterPictures();
     [[nodiscard]] double FixedStep() const noexcept;
     [[nodiscard]] int FrameLimit() const noexcept;
 
@@ -167,10 +172,12 @@ class SdlRuntime final : public Backend {
     bool shotPending_ = false;
     bool shotWritten_ = false;
     bool fullscreen_ = false;
-    ScreenRect windowed_;          // where the window was before full screen by hand
-    ScreenRect fitArea_;           // the display's usable area when the window opened
-    int fitTurnsLeft_ = 0;         // turns in which a frame becoming known refits the window
-    bool placedUnframed_ = false;  // placed as if without a frame, which may still come
+    ScreenRect windowed_;                // where the window was before full screen by hand
+    ScreenRect fitArea_;                 // the display's usable area when the window opened
+    int fitTurnsLeft_ = 0;               // turns in which a frame becoming known refits the window
+    bool placedUnframed_ = false;        // placed as if without a frame, which may still come
+    std::int64_t trimmedAtChanges_ = 0;  // the caches' changes at the last return of memory
+    std::int64_t trimmedAtFrame_ = 0;
 };
 
 }  // namespace Engine
