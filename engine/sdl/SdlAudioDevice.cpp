@@ -67,10 +67,10 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path sound
     want.callback = &SoundMixer::Callback;
     want.userdata = mixer.get();
     SDL_AudioSpec have{};
-    // Any rate and one or two channels are mixed for; the samples stay 16-bit.
+    // The mix is made at the device's own rate, in 16-bit stereo: SDL lays stereo out on
+    // whatever speakers the device has.
     const SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         Log::Error(std::string("SdlAudio: no audio device (") + SDL_GetError() + "); sound is off");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
