@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     libsqlite3-dev sqlite3 libpq-dev postgresql tzdata libssl-dev libcurl4-openssl-dev
     nlohmann-json3-dev libcpp-httplib-dev libboost-dev
-    libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common
+    libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev librsvg2-common
     fontconfig libfontconfig-dev fonts-wqy-microhei
     xvfb xauth imagemagick openbox xdotool x11-utils
     chromium

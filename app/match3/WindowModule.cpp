@@ -21,7 +21,11 @@ const Functions* Load(std::ostream& err) {
     static const Functions* loaded = nullptr;
     if (loaded) return loaded;
     const std::filesystem::path path = ModulePath();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions are bound at their first call, as for the libraries a program is linked with:
+    // binding every function of the module's eighty-odd libraries at once would cost a good
+    // part of the window's start-up. The module is built with the program, so a missing
+    // function is a broken build; a missing data symbol still fails the load itself.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
         err << "match3: the window cannot be loaded from " << path << ": "

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 
 #include "engine/log/Log.h"
+#include "engine/sdl/SurfaceJob.h"
+#include "engine/sdl/SvgBands.h"
 
 namespace Engine {
 namespace {
@@ -14,6 +17,28 @@ namespace {
 constexpr int kMinStep = 8;
 constexpr int kMaxSize = 4096;
 constexpr std::int64_t kRememberSizes = 300;  // frames a size counts as seen
+// An SVG picture of at least this many pixels is rasterised in bands on several threads.
+constexpr long kBandedPixels = 256 * 1024;
+constexpr unsigned kMaxBands = 4;
+
+// The bands a large picture is rasterised in: one a thread the machine runs at once, a few at
+// most (fewer than two: not banded).
+int BandCount() {
+    return static_cast<int>(std::min(std::thread::hardware_concurrency(), kMaxBands));
+}
+
+// `path` rasterised at `w`×`h` in bands, or null when it is not worth it or cannot be done.
+SDL_Surface* Banded(const std::filesystem::path& path, int w, int h) {
+    if (static_cast<long>(w) * h < kBandedPixels) return nullptr;
+    const int bands = BandCount();
+    if (bands < 2) return nullptr;
+    std::size_t size = 0;
+    void* data = SDL_LoadFile(path.c_str(), &size);
+    if (!data) return nullptr;
+    const std::string text(static_cast<const char*>(data), size);
+    SDL_free(data);
+    return SvgBands::Rasterise(text, w, h, bands);
+}
 
 bool HasSvgExtension(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
@@ -56,6 +81,32 @@ bool Opaque(const SDL_Surface* s) {
     return true;
 }
 
+// The SVG document `text` rasterised at exactly `w`×`h` as ARGB (in bands when it is large),
+// or null. Runs on a thread of its own: it touches nothing but its arguments.
+SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
+    // Not a picture: SDL_image would fail too (and keep what it parsed).
+    if (!SvgBands::IsSvg(text)) return nullptr;
+    SDL_Surface* s = static_cast<long>(w) * h >= kBandedPixels
+                         ? SvgBands::Rasterise(text, w, h, BandCount())
+                         : nullptr;
+    if (!s) {
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        if (!rw) return nullptr;
+        s = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+    }
+    if (!s) return nullptr;
+    if (s->w != w || s->h != h) {
+        SDL_Surface* exact = Stretched(s, w, h);  // the SVG kept its aspect
+        SDL_FreeSurface(s);
+        return exact;
+    }
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
 // Makes a texture of `s`, blended unless the picture is opaque, scaled smoothly. The pixels are
 // given in the renderers' own order (ARGB), so that no copy has to reorder them.
 CachedTexture TextureOf(SDL_Renderer* renderer, SDL_Surface* s) {
@@ -74,10 +125,12 @@ CachedTexture TextureOf(SDL_Renderer* renderer, SDL_Surface* s) {
 
 }  // namespace
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool bakeTints)
-    : renderer_(renderer), artDir_(std::move(artDir)), bakeTints_(bakeTints) {}
+PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool bakeTints,
+                           bool parallel)
+    : renderer_(renderer), artDir_(std::move(artDir)), bakeTints_(bakeTints), parallel_(parallel) {}
 
 PictureCache::~PictureCache() {
+    FinishPictures();
     textures_.Clear();
     for (auto& [file, source] : sources_)
         if (source.raster) SDL_FreeSurface(source.raster);
@@ -104,7 +157,9 @@ PictureCache::Source& PictureCache::Resolve(const std::string& file) {
         std::filesystem::path candidate = base;
         candidate += suffix;
         if (std::filesystem::is_regular_file(candidate, ec)) {
-            source = {candidate, HasSvgExtension(candidate), true, nullptr};
+            source.path = candidate;
+            source.svg = HasSvgExtension(candidate);
+            source.found = true;
             break;
         }
     }
@@ -117,6 +172,10 @@ PictureDraw PictureCache::Get(const std::string& file, float width, float height
     if (!source.found) {
         Fail(file, "no such file: " + source.path.string());
         return {};
+    }
+    if (source.drawnIn != frame_) {
+        source.appeared = source.drawnIn < frame_ - 1;
+        source.drawnIn = frame_;
     }
     const int w = Pixels(width);
     const int h = Pixels(height);
@@ -134,7 +193,7 @@ bool PictureCache::SeenBefore(const std::string& key) {
 
 SDL_Texture* PictureCache::Size(const std::string& exact, Source& source, int w, int h) {
     if (const CachedTexture* t = textures_.Find(exact)) return t->texture;
-    if (SeenBefore(exact)) return Texture(exact, source, w, h);
+    if (SeenBefore(exact) || source.appeared) return Texture(exact, source, w, h);
     // A stand-in, drawn scaled: the SVG at a size step, or the raster picture as it is.
     if (!source.svg) return Texture(source.path.string() + "@raster", source, 0, 0);
     const int step = SizeStep(static_cast<float>(std::max(w, h)));
@@ -179,7 +238,10 @@ PictureDraw PictureCache::Tinted(const std::string& exact, Source& source, int w
 }
 
 SDL_Texture* PictureCache::Texture(const std::string& key, Source& source, int w, int h) {
-    CachedTexture t = textures_.Get(key, [&] { return Make(source, w, h); });
+    CachedTexture t = textures_.Get(key, [&] {
+        if (std::optional<CachedTexture> beside = MakeBeside(key, source, w, h)) return *beside;
+        return Make(source, w, h);
+    });
     if (!t.texture && !failed_.contains(key)) {
         failed_.insert(key);
         Log::Error("SdlRuntime: cannot load picture '" + source.path.string() + "' (" +
@@ -190,6 +252,8 @@ SDL_Texture* PictureCache::Texture(const std::string& key, Source& source, int w
 
 SDL_Surface* PictureCache::Picture(Source& source, int width, int height) {
     if (source.svg) {
+        if (width > 0 && height > 0)
+            if (SDL_Surface* banded = Banded(source.path, width, height)) return banded;
         SDL_RWops* rw = SDL_RWFromFile(source.path.c_str(), "rb");
         if (!rw) return nullptr;
         SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
@@ -215,7 +279,62 @@ CachedTexture PictureCache::Make(Source& source, int width, int height) {
     return t;
 }
 
+std::optional<CachedTexture> PictureCache::MakeBeside(const std::string& key, Source& source,
+                                                      int width, int height) {
+    if (!parallel_ || !source.svg) return std::nullopt;
+    if (!source.text) {
+        std::size_t size = 0;
+        void* data = SDL_LoadFile(source.path.c_str(), &size);
+        source.text = data ? std::string(static_cast<const char*>(data), size) : std::string();
+        SDL_free(data);
+        if (!source.text->empty()) source.view = SvgBands::ReadView(*source.text);
+    }
+    if (source.text->empty()) return std::nullopt;  // made here, which tells why it fails
+    // A stand-in is asked for by one side; the other follows the picture's own aspect.
+    if (width <= 0 || height <= 0) {
+        if (!source.view) return std::nullopt;
+        const double aspect = source.view->height / source.view->width;
+        if (width > 0)
+            height = std::max(1, static_cast<int>(std::ceil(width * aspect - 1e-4)));
+        else
+            width = std::max(1, static_cast<int>(std::ceil(height / aspect - 1e-4)));
+        if (width > kMaxSize || height > kMaxSize) return std::nullopt;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) return std::nullopt;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    Job job{key, source.path.string(), texture, {}};
+    job.surface = MakeSurfaceBeside(
+        [text = *source.text, width, height] { return RasteriseSvg(text, width, height); });
+    jobs_.push_back(std::move(job));
+    return CachedTexture{texture, width, height};
+}
+
+void PictureCache::FinishPictures() {
+    for (Job& job : jobs_) {
+        SDL_Surface* s = job.surface.get();
+        if (s && SDL_UpdateTexture(job.texture, nullptr, s->pixels, s->pitch) == 0) {
+            SDL_SetTextureBlendMode(job.texture,
+                                    Opaque(s) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        } else {
+            failedJobs_.push_back(job.key);
+            if (failed_.insert(job.key).second)
+                Log::Error("SdlRuntime: cannot load picture '" + job.path + "' (" +
+                           (s ? SDL_GetError() : "not a picture SDL_image can rasterise") + ")");
+        }
+        if (s) SDL_FreeSurface(s);
+    }
+    jobs_.clear();
+}
+
 void PictureCache::EndFrame() {
+    FinishPictures();
+    // The textures of pictures that failed were drawn (empty) in the frame just painted; from
+    // now on their keys answer null, as a picture that fails here does.
+    for (const std::string& key : failedJobs_)
+        textures_.Drop(key);
+    failedJobs_.clear();
     textures_.EndFrame();
     ++frame_;
     if (frame_ % 60 == 0)

@@ -1,31 +1,27 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/sdl/SoundDecoder.h"
 
 namespace Engine {
 namespace {
 
 constexpr int kFirstChannels = 16;
+constexpr int kRate = 44100;
+constexpr Uint16 kBlockFrames = 1024;
 int g_generation = 0;  // a clip's sound decoded for an earlier device is decoded again
 
 // What a clip's backendData holds: the decoded sound (null when it could not be loaded) of one
 // device generation.
 struct ClipSound {
-    ClipSound(int g, Mix_Chunk* c) noexcept : generation(g), chunk(c) {}
-    ~ClipSound() {
-        if (chunk) Mix_FreeChunk(chunk);
-    }
-    ClipSound(const ClipSound&) = delete;
-    ClipSound& operator=(const ClipSound&) = delete;
     int generation;
-    Mix_Chunk* chunk;
+    std::shared_ptr<const MixedSound> sound;
 };
 
 // ALSA's library writes its own lines to stderr when it finds no sound card (eight of them
@@ -50,7 +46,8 @@ void QuietAlsa() {
 
 int MixerVolume(const AudioSource& s) noexcept {
     if (s.mute()) return 0;
-    return static_cast<int>(std::lround(std::clamp(s.volume(), 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return static_cast<int>(
+        std::lround(std::clamp(s.volume(), 0.0f, 1.0f) * SoundMixer::kMaxVolume));
 }
 
 }  // namespace
@@ -61,40 +58,57 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path sound
         Log::Error(std::string("SdlAudio: no audio device (") + SDL_GetError() + "); sound is off");
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Error(std::string("SdlAudio: no audio device (") + Mix_GetError() + "); sound is off");
-        Mix_Quit();
+    auto mixer = std::make_unique<SoundMixer>(kFirstChannels);
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBlockFrames;
+    want.callback = &SoundMixer::Callback;
+    want.userdata = mixer.get();
+    SDL_AudioSpec have{};
+    // The mix is made at the device's own rate, in 16-bit stereo: SDL lays stereo out on
+    // whatever speakers the device has.
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device == 0) {
+        Log::Error(std::string("SdlAudio: no audio device (") + SDL_GetError() + "); sound is off");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kFirstChannels);
-    return std::shared_ptr<SdlAudioDevice>(new SdlAudioDevice(std::move(soundDir)));
+    mixer->Attach(device, have.channels);
+    std::shared_ptr<SdlAudioDevice> opened(
+        new SdlAudioDevice(std::move(soundDir), device, have.freq, std::move(mixer)));
+    SDL_PauseAudioDevice(device, 0);
+    return opened;
 }
 
-SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundDir)
+SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundDir, SDL_AudioDeviceID device, int rate,
+                               std::unique_ptr<SoundMixer> mixer)
     : soundDir_(std::move(soundDir)),
+      device_(device),
+      rate_(rate),
+      mixer_(std::move(mixer)),
       owners_(kFirstChannels, nullptr),
       generation_(++g_generation) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-    Mix_Quit();
+    SDL_CloseAudioDevice(device_);  // the callback has run for the last time
+    mixer_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void* SdlAudioDevice::Chunk(AudioClip& clip) {
-    auto* sound = static_cast<ClipSound*>(clip.backendData.get());
-    if (sound && sound->generation == generation_) return sound->chunk;
+std::shared_ptr<const MixedSound> SdlAudioDevice::Sound(AudioClip& clip) {
+    auto* held = static_cast<ClipSound*>(clip.backendData.get());
+    if (held && held->generation == generation_) return held->sound;
     if (clip.file().empty()) return nullptr;
     std::filesystem::path path = clip.file();
     if (path.is_relative() && !soundDir_.empty()) path = soundDir_ / path;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk)
-        Log::Error("SdlAudio: cannot load sound '" + clip.file() + "' (" + Mix_GetError() + ")");
-    clip.backendData = std::make_shared<ClipSound>(generation_, chunk);
-    return chunk;
+    std::string why;
+    std::shared_ptr<const MixedSound> sound = SoundDecoder::Load(path, rate_, why);
+    if (!sound) Log::Error("SdlAudio: cannot load sound '" + clip.file() + "' (" + why + ")");
+    clip.backendData = std::make_shared<ClipSound>(ClipSound{generation_, sound});
+    return sound;
 }
 
 bool SdlAudioDevice::Owns(const AudioSource& source) const noexcept {
@@ -104,9 +118,9 @@ bool SdlAudioDevice::Owns(const AudioSource& source) const noexcept {
 
 int SdlAudioDevice::FreeChannel() {
     for (std::size_t ch = 0; ch < owners_.size(); ++ch)
-        if (!owners_[ch] || !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+        if (!owners_[ch] || !mixer_->Playing(static_cast<int>(ch))) return static_cast<int>(ch);
     int grown = static_cast<int>(owners_.size()) * 2;
-    Mix_AllocateChannels(grown);
+    mixer_->Allocate(grown);
     std::size_t first = owners_.size();
     owners_.resize(static_cast<std::size_t>(grown), nullptr);
     return static_cast<int>(first);
@@ -114,30 +128,24 @@ int SdlAudioDevice::FreeChannel() {
 
 void SdlAudioDevice::Play(AudioSource& source) {
     if (!source.clip()) return;
-    auto* chunk = static_cast<Mix_Chunk*>(Chunk(*source.clip()));
-    if (!chunk) return;
+    std::shared_ptr<const MixedSound> sound = Sound(*source.clip());
+    if (!sound) return;
     int ch = Owns(source) ? source.channel : FreeChannel();
-    Mix_HaltChannel(ch);
     owners_[static_cast<std::size_t>(ch)] = &source;
     source.channel = ch;
-    Mix_Volume(ch, MixerVolume(source));
-    if (Mix_PlayChannel(ch, chunk, source.loop() ? -1 : 0) < 0) {
-        owners_[static_cast<std::size_t>(ch)] = nullptr;
-        source.channel = -1;
-        return;
-    }
-    if (held()) Mix_Pause(ch);
+    mixer_->Play(ch, std::move(sound), source.loop(), MixerVolume(source));
+    if (held()) mixer_->SetPaused(ch, true);  // waits at its beginning
 }
 
 void SdlAudioDevice::Stop(AudioSource& source) {
     if (!Owns(source)) return;
-    Mix_HaltChannel(source.channel);
+    mixer_->Halt(source.channel);
     owners_[static_cast<std::size_t>(source.channel)] = nullptr;
     source.channel = -1;
 }
 
 void SdlAudioDevice::Changed(AudioSource& source) {
-    if (Owns(source)) Mix_Volume(source.channel, MixerVolume(source));
+    if (Owns(source)) mixer_->SetVolume(source.channel, MixerVolume(source));
 }
 
 void SdlAudioDevice::SetPaused(bool paused) {
@@ -156,18 +164,23 @@ void SdlAudioDevice::Resume() {
 }
 
 void SdlAudioDevice::ApplyHold() {
-    if (held())
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
+    mixer_->SetAllPaused(held());
 }
 
 int SdlAudioDevice::ChannelVolume(const AudioSource& source) const {
-    return Owns(source) ? Mix_Volume(source.channel, -1) : -1;
+    return Owns(source) ? mixer_->Volume(source.channel) : -1;
 }
 
 bool SdlAudioDevice::ChannelPlaying(const AudioSource& source) const {
-    return Owns(source) && Mix_Playing(source.channel) != 0;
+    return Owns(source) && mixer_->Playing(source.channel);
+}
+
+bool SdlAudioDevice::ChannelPaused(const AudioSource& source) const {
+    return Owns(source) && mixer_->Paused(source.channel);
+}
+
+bool SdlAudioDevice::Playing(int channel) const {
+    return mixer_->Playing(channel);
 }
 
 }  // namespace Engine

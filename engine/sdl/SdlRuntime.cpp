@@ -4,10 +4,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
@@ -38,6 +43,8 @@ constexpr double kMaxStep = 0.1;
 constexpr double kCaretPeriod = 1.06;  // seconds of one caret blink (on, then off)
 // Loop turns (about two seconds) in which the window manager's frame may still become known.
 constexpr int kFrameFitTurns = 120;
+// Frames between two returns of freed memory to the system, at the most.
+constexpr std::int64_t kTrimFrames = 60;
 
 std::int64_t SteadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -64,6 +71,7 @@ SdlRuntime::SdlRuntime(SdlOptions options)
         Random::SeedFromEntropy();
     DeviceClock::UseReal();
     Application::SetIsAndroid(options_.isAndroid);
+    StartFontSearch();
     player_ = std::make_unique<Player>();
     player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
     player_->AddPauseHook([this](bool paused) {
@@ -109,7 +117,7 @@ bool SdlRuntime::Open() {
         return false;
     }
     if (!OpenWindow() || !OpenRenderer() || !OpenText()) return false;
-    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_);
+    pictures_ = std::make_unique<PictureCache>(renderer_, options_.artDir, software_, true);
     painter_ = std::make_unique<Painter>(renderer_);
     audio_ = SdlAudioDevice::Open(options_.soundDir);
     if (audio_) {
@@ -245,16 +253,33 @@ bool SdlRuntime::OnSoftwareRasteriser() const {
     return false;
 }
 
+void SdlRuntime::StartFontSearch() {
+    if (!options_.fontFile.empty()) return;
+    auto search = [] {
+        FontSearch found;
+        found.face = FontLocator::FindChineseFont(found.why);
+        return found;
+    };
+    try {
+        fontSearch_ = std::async(std::launch::async, search);
+    } catch (const std::system_error&) {
+        fontSearch_ = std::async(std::launch::deferred, search);  // no thread: searched when asked
+    }
+}
+
 bool SdlRuntime::OpenText() {
     FontFace face{options_.fontFile, 0};
     if (face.file.empty()) {
-        std::string why;
-        auto found = FontLocator::FindChineseFont(why);
-        if (!found) {
-            Log::Error("SdlRuntime: no font for the UI's text: " + why);
+        if (fontSearch_.valid()) fontFound_ = fontSearch_.get();
+        if (!fontFound_) {
+            fontFound_.emplace();
+            fontFound_->face = FontLocator::FindChineseFont(fontFound_->why);
+        }
+        if (!fontFound_->face) {
+            Log::Error("SdlRuntime: no font for the UI's text: " + fontFound_->why);
             return false;
         }
-        face = *found;
+        face = *fontFound_->face;
     } else if (!std::filesystem::is_regular_file(face.file)) {
         Log::Error("SdlRuntime: no font for the UI's text: no such file: " + face.file.string());
         return false;
@@ -425,6 +450,7 @@ void SdlRuntime::Present(Player& player) {
     field.composition = input_->composition();
     field.caretVisible = std::fmod(Time::realtimeAsDouble(), kCaretPeriod) < kCaretPeriod / 2;
     UiDrawer(*painter_, *pictures_, *text_).Draw(*layout_, field);
+    pictures_->FinishPictures();  // the pictures made beside the drawing, before it is painted
     // The picture is read back from the renderer: it must be there, not just on the screen.
     if (shotPending_ && !target_) painter_->Invalidate();
     const bool painted = painter_->End();
@@ -440,11 +466,32 @@ void SdlRuntime::Present(Player& player) {
     if (painted) SDL_RenderPresent(renderer_);
     text_->EndFrame();
     pictures_->EndFrame();
-    if (stats_.firstFrameSeconds < 0)
+    if (stats_.firstFrameSeconds < 0) {
         stats_.firstFrameSeconds =
             std::chrono::duration<double>(
                 std::chrono::steady_clock::duration(SteadyNow() - createdAt_))
                 .count();
+        stats_.firstFrameAt =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+    }
+    TrimAfterPictures();
+}
+
+void SdlRuntime::TrimAfterPictures() {
+    const std::int64_t changes = pictures_->changes() + text_->changes();
+    if (changes == trimmedAtChanges_ ||
+        (trimmedAtFrame_ > 0 && stats_.frames - trimmedAtFrame_ < kTrimFrames))
+        return;
+    trimmedAtChanges_ = changes;
+    trimmedAtFrame_ = stats_.frames;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+std::size_t SdlRuntime::PictureBytesOnScreen() const noexcept {
+    return (pictures_ ? pictures_->drawnBytes() : 0) + (text_ ? text_->drawnBytes() : 0);
 }
 
 void SdlRuntime::WaitForNextFrame() {

@@ -2,8 +2,9 @@
 // The windowed runtime: a player driven by SDL2 in a portrait window, or off-screen.
 //
 // Construction prepares the engine as the headless runtime does (engine state reset, random
-// seed, the real device clock, the settings store's save hook, isAndroid) and creates the
-// player; Open starts SDL. Each turn of the loop: events (input, window), one frame of the
+// seed, the real device clock, the settings store's save hook, isAndroid), creates the player
+// and, unless a font file is given, starts looking for the UI's font on a thread of its own;
+// Open starts SDL. Each turn of the loop: events (input, window), one frame of the
 // player with the measured real step (at most 0.1 s, so a stall never jumps the game far),
 // drawing, then a sleep until the next frame is due (vsync is asked for, the timer caps the rate
 // where vsync does not hold). The view keeps the window's starting aspect with letterbox bars;
@@ -29,10 +30,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/Backend.h"
 #include "engine/core/Player.h"
+#include "engine/sdl/FontLocator.h"
 #include "engine/sdl/SdlOptions.h"
 #include "engine/sdl/ViewLayout.h"
 #include "engine/sdl/WindowFit.h"
@@ -55,6 +60,7 @@ class UiLayout;
 
 struct SdlStats {
     double firstFrameSeconds = -1;       // from construction to the first picture shown
+    double firstFrameAt = 0;             // the system clock then, in seconds since the epoch
     std::int64_t frames = 0;             // frames of the player run
     std::int64_t idleTurns = 0;          // loop turns spent minimised
     int spritesDrawn = 0;                // in the last picture
@@ -84,6 +90,8 @@ class SdlRuntime final : public Backend {
 
     [[nodiscard]] Player& player() noexcept { return *player_; }
     [[nodiscard]] const SdlStats& stats() const noexcept { return stats_; }
+    // The bytes of the decoded pictures and rendered texts that the last picture drew.
+    [[nodiscard]] std::size_t PictureBytesOnScreen() const noexcept;
     [[nodiscard]] bool minimised() const noexcept { return minimised_; }
     [[nodiscard]] const ViewLayout& view() const noexcept { return view_; }
     // The UI as last drawn (what pointers are tested against).
@@ -106,6 +114,10 @@ class SdlRuntime final : public Backend {
     void FitFrame();
     [[nodiscard]] bool OpenRenderer();
     [[nodiscard]] bool OpenText();
+    // Starts looking for the UI's font on a thread of its own (fontconfig reads its whole
+    // configuration and font list first, which takes a while), so that the search runs beside
+    // the scene's building and SDL's start; OpenText takes the answer.
+    void StartFontSearch();
     // True when the user named a render driver (SDL_RENDER_DRIVER): then it is kept.
     [[nodiscard]] static bool RenderDriverAsked();
     // False when the machine shows no GPU device (Linux: no /dev/dri node, no NVIDIA device).
@@ -123,10 +135,21 @@ class SdlRuntime final : public Backend {
     // F11: full screen on or off (by hand where no window manager would do it).
     void ToggleFullscreen();
     void SyncTextInput();
+    // Pictures and texts are made and dropped in large blocks (those made on other threads in
+    // memory of those threads' own), which the C library keeps for later use: after a frame
+    // that made or dropped some, and at most once a second, the freed memory goes back to the
+    // system, so that the resident memory follows what is on the screen.
+    void TrimAfterPictures();
     [[nodiscard]] double FixedStep() const noexcept;
     [[nodiscard]] int FrameLimit() const noexcept;
 
     SdlOptions options_;
+    struct FontSearch {
+        std::optional<FontFace> face;
+        std::string why;  // what is missing, when no face was found
+    };
+    std::future<FontSearch> fontSearch_;
+    std::optional<FontSearch> fontFound_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<FramePacer> pacer_;
     std::unique_ptr<SdlInput> input_;
@@ -149,10 +172,12 @@ class SdlRuntime final : public Backend {
     bool shotPending_ = false;
     bool shotWritten_ = false;
     bool fullscreen_ = false;
-    ScreenRect windowed_;          // where the window was before full screen by hand
-    ScreenRect fitArea_;           // the display's usable area when the window opened
-    int fitTurnsLeft_ = 0;         // turns in which a frame becoming known refits the window
-    bool placedUnframed_ = false;  // placed as if without a frame, which may still come
+    ScreenRect windowed_;                // where the window was before full screen by hand
+    ScreenRect fitArea_;                 // the display's usable area when the window opened
+    int fitTurnsLeft_ = 0;               // turns in which a frame becoming known refits the window
+    bool placedUnframed_ = false;        // placed as if without a frame, which may still come
+    std::int64_t trimmedAtChanges_ = 0;  // the caches' changes at the last return of memory
+    std::int64_t trimmedAtFrame_ = 0;
 };
 
 }  // namespace Engine

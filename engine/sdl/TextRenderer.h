@@ -51,6 +51,10 @@ class TextRenderer {
     // Ends a drawn frame: texts unused for a while are dropped.
     void EndFrame();
     [[nodiscard]] std::size_t cachedCount() const noexcept { return texts_.size(); }
+    // How many text textures were made or dropped so far.
+    [[nodiscard]] std::int64_t changes() const noexcept { return texts_.changes(); }
+    // The bytes of the texts drawn in the last ended frame, as rendered.
+    [[nodiscard]] std::size_t drawnBytes() const noexcept { return texts_.BytesUsedLastFrame(); }
 
   private:
     struct Key {

@@ -49,6 +49,7 @@ class TextureCache {
         if (it == entries_.end()) {
             CachedTexture made = make();
             if (made.texture) TextureSerial::Stamp(made.texture);
+            ++changes_;
             it = entries_.emplace(key, Entry{made, frame_}).first;
         }
         it->second.lastUsed = frame_;
@@ -67,8 +68,16 @@ class TextureCache {
         std::erase_if(entries_, [this](auto& kv) {
             if (frame_ - kv.second.lastUsed <= keepFrames_) return false;
             if (kv.second.value.texture) SDL_DestroyTexture(kv.second.value.texture);
+            ++changes_;
             return true;
         });
+    }
+    // Destroys the texture of `key`, which answers null from then on (as a failed make does).
+    void Drop(const Key& key) {
+        auto it = entries_.find(key);
+        if (it == entries_.end()) return;
+        if (it->second.value.texture) SDL_DestroyTexture(it->second.value.texture);
+        it->second.value = CachedTexture{};
     }
     void Clear() {
         for (auto& [key, e] : entries_)
@@ -76,6 +85,17 @@ class TextureCache {
         entries_.clear();
     }
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+    // How many entries were made or destroyed so far.
+    [[nodiscard]] std::int64_t changes() const noexcept { return changes_; }
+    // The bytes of the textures used in the last ended frame (four a pixel, as they are held).
+    [[nodiscard]] std::size_t BytesUsedLastFrame() const noexcept {
+        std::size_t bytes = 0;
+        for (const auto& [key, e] : entries_)
+            if (e.lastUsed == frame_ - 1 && e.value.texture)
+                bytes += static_cast<std::size_t>(e.value.width) *
+                         static_cast<std::size_t>(e.value.height) * 4;
+        return bytes;
+    }
 
   private:
     struct Entry {
@@ -85,6 +105,7 @@ class TextureCache {
     std::unordered_map<Key, Entry, Hash> entries_;
     std::int64_t frame_ = 0;
     std::int64_t keepFrames_;
+    std::int64_t changes_ = 0;
 };
 
 }  // namespace Engine

@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "SdlTestSupport.h"
@@ -48,12 +47,12 @@ TEST_F(SdlAudioDeviceTest, APlayingSourceHoldsAChannelAtItsVolumeAndMuteSilences
     s->SetVolume(0.5f);
     s->Play();
     EXPECT_TRUE(device->ChannelPlaying(*s));
-    EXPECT_EQ(device->ChannelVolume(*s), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(device->ChannelVolume(*s), SoundMixer::kMaxVolume / 2);
     s->SetMute(true);
     EXPECT_EQ(device->ChannelVolume(*s), 0);
     s->SetMute(false);
     s->SetVolume(1);
-    EXPECT_EQ(device->ChannelVolume(*s), MIX_MAX_VOLUME);
+    EXPECT_EQ(device->ChannelVolume(*s), SoundMixer::kMaxVolume);
     s->Stop();
     EXPECT_FALSE(device->ChannelPlaying(*s));
     EXPECT_EQ(s->channel, -1);
@@ -94,7 +93,7 @@ TEST_F(SdlAudioDeviceTest, ADestroyedSourceStopsItsSound) {
     s->Play();
     int ch = s->channel;
     DestroyImmediate(s->gameObject());
-    EXPECT_EQ(Mix_Playing(ch), 0);
+    EXPECT_FALSE(device->Playing(ch));
 }
 
 TEST_F(SdlAudioDeviceTest, AClipThatCannotBeLoadedIsLoggedOnceAndStaysSilent) {
@@ -134,17 +133,17 @@ TEST_F(SdlAudioDeviceTest, TheListenersPauseHoldsEveryChannelAndASoundStartedMea
     auto first = MakeSource();
     first->Play();
     AudioListener::SetPause(true);
-    EXPECT_EQ(Mix_Paused(first->channel), 1);
+    EXPECT_TRUE(device->ChannelPaused(*first));
     auto second = MakeSource();
     second->Play();
     ASSERT_TRUE(device->ChannelPlaying(*second));
-    EXPECT_EQ(Mix_Paused(second->channel), 1) << "waits at its beginning";
+    EXPECT_TRUE(device->ChannelPaused(*second)) << "waits at its beginning";
     device->Pause();  // minimised as well: the resume of one hold keeps the other
     AudioListener::SetPause(false);
-    EXPECT_EQ(Mix_Paused(first->channel), 1);
+    EXPECT_TRUE(device->ChannelPaused(*first));
     device->Resume();
-    EXPECT_EQ(Mix_Paused(first->channel), 0);
-    EXPECT_EQ(Mix_Paused(second->channel), 0);
+    EXPECT_FALSE(device->ChannelPaused(*first));
+    EXPECT_FALSE(device->ChannelPaused(*second));
 }
 
 }  // namespace

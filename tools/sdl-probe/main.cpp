@@ -9,12 +9,17 @@
 // Usage: sdl-probe [--offscreen]
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -22,6 +27,42 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double EpochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The resident set now, in kB (VmRSS), or -1 where the system does not tell.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = -1;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+// Clears the window and shows it, `frames` times in all, at 60 a second.
+void PresentFrames(SDL_Renderer* renderer, long frames) {
+    const auto period = std::chrono::microseconds(16667);
+    auto due = Clock::now();
+    for (long i = 1; i < frames; ++i) {
+        due += period;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        std::this_thread::sleep_until(due);
+        SDL_SetRenderDrawColor(renderer, 25, 25, 38, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
 }
 
 bool RenderDriverAsked() {
@@ -44,7 +85,18 @@ bool HasGpuDevice() {
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
-    const bool offscreen = argc > 1 && std::strcmp(argv[1], "--offscreen") == 0;
+    bool offscreen = false;
+    long frames = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--offscreen") == 0) {
+            offscreen = true;
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::max(1L, std::strtol(argv[++i], nullptr, 10));
+        } else {
+            std::fprintf(stderr, "usage: sdl-probe [--offscreen] [--frames N]\n");
+            return 2;
+        }
+    }
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "sdl-probe: cannot start SDL video (%s)\n", SDL_GetError());
@@ -88,8 +140,16 @@ int main(int argc, char** argv) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     const double firstMs = MsSince(start);
-    std::printf("sdl-probe: video driver %s, renderer %s; SDL_Init %.1f ms, first frame %.1f ms\n",
-                SDL_GetCurrentVideoDriver(), info.name, initMs, firstMs);
+    const double shownAt = EpochSeconds();
+    std::printf(
+        "sdl-probe: video driver %s, renderer %s; SDL_Init %.1f ms, first frame %.1f ms "
+        "(shown at %.6f s)\n",
+        SDL_GetCurrentVideoDriver(), info.name, initMs, firstMs, shownAt);
+    if (frames > 1) {
+        PresentFrames(renderer, frames);
+        std::printf("sdl-probe: %ld frames shown; resident %ld kB\n", frames, ResidentKb());
+    }
+    std::fflush(stdout);
     SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
     SDL_DestroyWindow(window);

@@ -85,17 +85,19 @@ void PrepareWindow(const ProgramOptions& options, bool demo, Engine::SdlOptions&
     window.escapeQuits = false;
 }
 
-// One line about the run, for comparing start-up and drawing costs.
-void LogStats(const Engine::SdlStats& stats) {
+// One line about the run, for comparing start-up, drawing and memory costs.
+void LogStats(const Engine::SdlRuntime& runtime) {
+    const Engine::SdlStats& stats = runtime.stats();
     if (stats.frames == 0) return;
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "match3: %lld frames, %lld pictures painted, %lld unchanged, %lld turns "
-                  "minimised; first frame shown %.1f ms after start",
-                  static_cast<long long>(stats.frames),
-                  static_cast<long long>(stats.picturesPainted),
-                  static_cast<long long>(stats.picturesUnchanged),
-                  static_cast<long long>(stats.idleTurns), stats.firstFrameSeconds * 1000);
+    char line[300];
+    std::snprintf(
+        line, sizeof line,
+        "match3: %lld frames, %lld pictures painted, %lld unchanged, %lld turns "
+        "minimised; first frame shown %.1f ms after start (shown at %.6f s); "
+        "pictures on screen %zu kB",
+        static_cast<long long>(stats.frames), static_cast<long long>(stats.picturesPainted),
+        static_cast<long long>(stats.picturesUnchanged), static_cast<long long>(stats.idleTurns),
+        stats.firstFrameSeconds * 1000, stats.firstFrameAt, runtime.PictureBytesOnScreen() / 1024);
     Engine::Log::Info(line);
 }
 
@@ -175,7 +177,7 @@ int WindowedProgram::Run(const ProgramOptions& options, Engine::SdlOptions windo
     }
     const int status = runtime.Run({});
     recorder.reset();
-    LogStats(runtime.stats());
+    LogStats(runtime);
     session.reset();
     lines.reset();
     if (bot && !bot->error().empty()) {
