@@ -20,8 +20,6 @@ using Engine::Vector3;
 namespace {
 // A drag must reach further than this from the gem's centre to ask for a swap.
 constexpr float kDragDistance = 0.75f;
-// Closer than this, a moving gem counts as arrived.
-constexpr float kArrived = 1e-5f;
 }  // namespace
 
 void BaseGem::Awake() {
@@ -100,10 +98,10 @@ float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
 }
 
 void BaseGem::LeaveMotion() {
-    if (std::shared_ptr<GemMotionBatch> batch = batch_.lock()) {
+    if (GemMotionBatch* batch = batch_) {
         GemMotion& motion = batch->motions[batchIndex_];
         if (motion.gem.get() == this) batch->End(motion);
-        batch_.reset();
+        batch_ = nullptr;
         moveTask = {};
         return;
     }
@@ -115,24 +113,6 @@ Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     Ref<Engine::GameObject> object = gameObject();
     while (!StepTowards(*object, target, speed))
         co_await Engine::NextFrame();
-}
-
-bool BaseGem::StepTowards(Engine::GameObject& object, Vector3 target, float speed) {
-    const Vector3 here = object.position();
-    // One distance serves both tests: it is Distance(here, target), the squares of the
-    // differences being the same either way round, and the one MoveTowards measures.
-    const Vector3 way = target - here;
-    const float distance = way.Magnitude();
-    if (distance <= kArrived) {
-        object.SetPosition(target);
-        return true;
-    }
-    const float step = speed * Engine::Time::deltaTime();
-    // A step that reaches the target puts the gem on it; the motion ends on the next step,
-    // which finds it arrived.
-    object.SetPosition(distance <= step || distance == 0.0f ? target
-                                                            : here + way * (step / distance));
-    return false;
 }
 
 float BaseGem::Creating(float delay) {

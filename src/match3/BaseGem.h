@@ -16,9 +16,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "engine/task/StepTask.h"
+#include "engine/time/Time.h"
 #include "src/match3/GemType.h"
 #include "src/match3/ITouchable.h"
 #include "src/match3/Vector2Int.h"
@@ -79,7 +81,8 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // One step of a motion of `object` towards `target` at `speed`: true when the object was
     // already there (placed exactly on `target`, the motion ends), false when it moved and the
     // motion goes on next frame.
-    static bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
+    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target,
+                                   float speed);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -102,7 +105,28 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
     void LeaveMotion();
 
-    // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it.
-    std::weak_ptr<GemMotionBatch> batch_;
+    // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it; the
+    // batch clears it when the motion ends or the batch goes away.
+    GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
 };
+
+inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed) {
+    // Closer than this, a moving gem counts as arrived.
+    constexpr float kArrived = 1e-5f;
+    const Engine::Vector3 here = object.position();
+    // One distance serves both tests: it is Distance(here, target), the squares of the
+    // differences being the same either way round, and the one MoveTowards measures.
+    const Engine::Vector3 way = target - here;
+    const float distance = way.Magnitude();
+    if (distance <= kArrived) {
+        object.SetPosition(target);
+        return true;
+    }
+    const float step = speed * Engine::Time::deltaTime();
+    // A step that reaches the target puts the gem on it; the motion ends on the next step,
+    // which finds it arrived.
+    object.SetPosition(distance <= step || distance == 0.0f ? target
+                                                            : here + way * (step / distance));
+    return false;
+}
