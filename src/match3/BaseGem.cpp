@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
+#include "engine/input/Physics2D.h"
 #include "engine/time/Time.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
@@ -73,6 +74,17 @@ std::shared_ptr<MatchInfo> BaseGem::GetMatch() {
     // An ordinary gem's predicate is its own kind; a class of its own may accept otherwise.
     if (typeid(*this) == typeid(BaseGem)) return BoardController::GetKindMatch(Engine::RefTo(this));
     return BoardController::GetCrossMatch(Engine::RefTo(this), validateGem());
+}
+
+Ref<Engine::Collider2D> BaseGem::collider() const {
+    // Components are only ever appended, so the built collider, first when built, stays the
+    // first live one for as long as it lives.
+    if (builtCollider_ && builtCollider_->gameObjectPtr() == gameObjectPtr()) return builtCollider_;
+    return GetComponent<Engine::Collider2D>();
+}
+
+void BaseGem::KeepBuiltCollider(Ref<Engine::Collider2D> built) {
+    builtCollider_ = std::move(built);
 }
 
 void BaseGem::SetType(const GemData& gemData) {

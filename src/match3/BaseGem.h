@@ -25,6 +25,10 @@
 #include "src/match3/ITouchable.h"
 #include "src/match3/Vector2Int.h"
 
+namespace Engine {
+class Collider2D;
+}
+
 class BaseGem;
 class GemMotions;
 struct GemMotionBatch;
@@ -66,6 +70,12 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     [[nodiscard]] virtual GemPredicate validateGem();
     // The match this gem forms in its cell: BoardController::GetCrossMatch(this, validateGem()).
     [[nodiscard]] virtual std::shared_ptr<MatchInfo> GetMatch();
+
+    // The first live collider of the gem's object, or none. The collider its prefab built
+    // (KeepBuiltCollider) answers while it lives, without a search of the object's components.
+    [[nodiscard]] Engine::Ref<Engine::Collider2D> collider() const;
+    // Remembers the collider the gem's prefab gave its object, the first collider on it.
+    void KeepBuiltCollider(Engine::Ref<Engine::Collider2D> built);
 
     // Takes the row's kind, sprite and minimum match.
     void SetType(const GemData& gemData);
@@ -109,6 +119,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // batch clears it when the motion ends or the batch goes away.
     GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
+    Engine::Ref<Engine::Collider2D> builtCollider_;
 };
 
 inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed) {

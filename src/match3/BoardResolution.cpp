@@ -177,7 +177,7 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         }
         // A cleared gem plays its "matched" state a little longer than the board takes to
         // settle; it must not be touched in that time, or a swap would write it back.
-        if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
+        if (auto collider = gem->collider()) collider->SetEnabled(false);
         float t = gem->Matched(0);
         if (sliding) t = std::max(t, motions.MoveTo(*gem, target, fallSpeed(), 0));
         result = std::max(result, t);
