@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -55,13 +56,21 @@ GemType BaseGem::type() const {
 }
 void BaseGem::SetType(GemType value) {
     _type = value;
-    BoardController::kindGrid.Refresh(*this);
+    RefreshKinds();
 }
 std::int32_t BaseGem::minMatch() const {
     return _minMatch;
 }
 void BaseGem::SetMinMatch(std::int32_t value) {
     _minMatch = value;
+    RefreshKinds();
+}
+
+void BaseGem::RefreshKinds() {
+    if (holdKinds_) {
+        kindsStale_ = true;
+        return;
+    }
     BoardController::kindGrid.Refresh(*this);
 }
 
@@ -88,6 +97,17 @@ void BaseGem::KeepBuiltCollider(Ref<Engine::Collider2D> built) {
 }
 
 void BaseGem::SetType(const GemData& gemData) {
+    // The kind grid takes the kind and the minimum match once, when both are set (or when the
+    // sprite could not be set, with the kind alone).
+    struct Hold {
+        BaseGem& gem;
+        ~Hold() {
+            gem.holdKinds_ = false;
+            if (std::exchange(gem.kindsStale_, false)) BoardController::kindGrid.Refresh(gem);
+        }
+    };
+    holdKinds_ = true;
+    const Hold hold{*this};
     SetType(gemData.type);
     spriteRenderer->SetSprite(gemData.sprite);
     SetMinMatch(gemData.minMatch);

@@ -114,12 +114,17 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     float PlayState(const char* trigger, float delay);
     // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
     void LeaveMotion();
+    // Tells the board's kind grid of a new kind or minimum match, or notes that it must be
+    // told while SetType(GemData) holds it.
+    void RefreshKinds();
 
     // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it; the
     // batch clears it when the motion ends or the batch goes away.
     GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
     Engine::Ref<Engine::Collider2D> builtCollider_;
+    bool holdKinds_ = false;
+    bool kindsStale_ = false;
 };
 
 inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed) {
