@@ -10,7 +10,8 @@ float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay)
     Engine::GameObject* object = gem.gameObjectPtr();
     if (!object || !object->activeInHierarchy()) return gem.MoveTo(target, speed, delay);
     const float duration = Vector3::Distance(object->position(), target) / speed + delay;
-    gem.LeaveMotion();
+    // A gem that was moved by a batch before has neither; one moved by its own task stops it.
+    if (gem.batch_ || gem.moveTask.IsSet()) gem.LeaveMotion();
     // A batch whose task has ended (every gem arrived) takes no more gems.
     if (batch_ && batch_->task.IsSet() && !batch_->task.IsRunning()) batch_.reset();
     if (!batch_) {
