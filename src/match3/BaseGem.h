@@ -141,8 +141,7 @@ inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 tar
     }
     const float step = speed * Engine::Time::deltaTime();
     // A step that reaches the target puts the gem on it; the motion ends on the next step,
-    // which finds it arrived.
-    object.SetPosition(distance <= step || distance == 0.0f ? target
-                                                            : here + way * (step / distance));
+    // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
+    object.SetPosition(distance <= step ? target : here + way * (step / distance));
     return false;
 }
