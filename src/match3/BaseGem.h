@@ -91,8 +91,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // One step of a motion of `object` towards `target` at `speed`: true when the object was
     // already there (placed exactly on `target`, the motion ends), false when it moved and the
     // motion goes on next frame.
-    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target,
-                                   float speed);
+    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
