@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
+#include "engine/input/Physics2D.h"
 #include "engine/time/Time.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
@@ -20,8 +22,6 @@ using Engine::Vector3;
 namespace {
 // A drag must reach further than this from the gem's centre to ask for a swap.
 constexpr float kDragDistance = 0.75f;
-// Closer than this, a moving gem counts as arrived.
-constexpr float kArrived = 1e-5f;
 }  // namespace
 
 void BaseGem::Awake() {
@@ -56,13 +56,21 @@ GemType BaseGem::type() const {
 }
 void BaseGem::SetType(GemType value) {
     _type = value;
-    BoardController::kindGrid.Refresh(*this);
+    RefreshKinds();
 }
 std::int32_t BaseGem::minMatch() const {
     return _minMatch;
 }
 void BaseGem::SetMinMatch(std::int32_t value) {
     _minMatch = value;
+    RefreshKinds();
+}
+
+void BaseGem::RefreshKinds() {
+    if (holdKinds_) {
+        kindsStale_ = true;
+        return;
+    }
     BoardController::kindGrid.Refresh(*this);
 }
 
@@ -77,7 +85,29 @@ std::shared_ptr<MatchInfo> BaseGem::GetMatch() {
     return BoardController::GetCrossMatch(Engine::RefTo(this), validateGem());
 }
 
+Ref<Engine::Collider2D> BaseGem::collider() const {
+    // Components are only ever appended, so the built collider, first when built, stays the
+    // first live one for as long as it lives.
+    if (builtCollider_ && builtCollider_->gameObjectPtr() == gameObjectPtr()) return builtCollider_;
+    return GetComponent<Engine::Collider2D>();
+}
+
+void BaseGem::KeepBuiltCollider(Ref<Engine::Collider2D> built) {
+    builtCollider_ = std::move(built);
+}
+
 void BaseGem::SetType(const GemData& gemData) {
+    // The kind grid takes the kind and the minimum match once, when both are set (or when the
+    // sprite could not be set, with the kind alone).
+    struct Hold {
+        BaseGem& gem;
+        ~Hold() {
+            gem.holdKinds_ = false;
+            if (std::exchange(gem.kindsStale_, false)) BoardController::kindGrid.Refresh(gem);
+        }
+    };
+    holdKinds_ = true;
+    const Hold hold{*this};
     SetType(gemData.type);
     spriteRenderer->SetSprite(gemData.sprite);
     SetMinMatch(gemData.minMatch);
@@ -100,10 +130,10 @@ float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
 }
 
 void BaseGem::LeaveMotion() {
-    if (std::shared_ptr<GemMotionBatch> batch = batch_.lock()) {
+    if (GemMotionBatch* batch = batch_) {
         GemMotion& motion = batch->motions[batchIndex_];
         if (motion.gem.get() == this) batch->End(motion);
-        batch_.reset();
+        batch_ = nullptr;
         moveTask = {};
         return;
     }
@@ -115,24 +145,6 @@ Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     Ref<Engine::GameObject> object = gameObject();
     while (!StepTowards(*object, target, speed))
         co_await Engine::NextFrame();
-}
-
-bool BaseGem::StepTowards(Engine::GameObject& object, Vector3 target, float speed) {
-    const Vector3 here = object.position();
-    // One distance serves both tests: it is Distance(here, target), the squares of the
-    // differences being the same either way round, and the one MoveTowards measures.
-    const Vector3 way = target - here;
-    const float distance = way.Magnitude();
-    if (distance <= kArrived) {
-        object.SetPosition(target);
-        return true;
-    }
-    const float step = speed * Engine::Time::deltaTime();
-    // A step that reaches the target puts the gem on it; the motion ends on the next step,
-    // which finds it arrived.
-    object.SetPosition(distance <= step || distance == 0.0f ? target
-                                                            : here + way * (step / distance));
-    return false;
 }
 
 float BaseGem::Creating(float delay) {

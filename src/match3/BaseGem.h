@@ -16,12 +16,18 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "engine/task/StepTask.h"
+#include "engine/time/Time.h"
 #include "src/match3/GemType.h"
 #include "src/match3/ITouchable.h"
 #include "src/match3/Vector2Int.h"
+
+namespace Engine {
+class Collider2D;
+}
 
 class BaseGem;
 class GemMotions;
@@ -65,6 +71,12 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // The match this gem forms in its cell: BoardController::GetCrossMatch(this, validateGem()).
     [[nodiscard]] virtual std::shared_ptr<MatchInfo> GetMatch();
 
+    // The first live collider of the gem's object, or none. The collider its prefab built
+    // (KeepBuiltCollider) answers while it lives, without a search of the object's components.
+    [[nodiscard]] Engine::Ref<Engine::Collider2D> collider() const;
+    // Remembers the collider the gem's prefab gave its object, the first collider on it.
+    void KeepBuiltCollider(Engine::Ref<Engine::Collider2D> built);
+
     // Takes the row's kind, sprite and minimum match.
     void SetType(const GemData& gemData);
     // Stores `position` and writes this gem into the board at that cell; the cell it came from
@@ -79,7 +91,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // One step of a motion of `object` towards `target` at `speed`: true when the object was
     // already there (placed exactly on `target`, the motion ends), false when it moved and the
     // motion goes on next frame.
-    static bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
+    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -101,8 +113,34 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     float PlayState(const char* trigger, float delay);
     // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
     void LeaveMotion();
+    // Tells the board's kind grid of a new kind or minimum match, or notes that it must be
+    // told while SetType(GemData) holds it.
+    void RefreshKinds();
 
-    // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it.
-    std::weak_ptr<GemMotionBatch> batch_;
+    // The batch moving this gem, when one does (GemMotions.h), and the gem's place in it; the
+    // batch clears it when the motion ends or the batch goes away.
+    GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
+    Engine::Ref<Engine::Collider2D> builtCollider_;
+    bool holdKinds_ = false;
+    bool kindsStale_ = false;
 };
+
+inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed) {
+    // Closer than this, a moving gem counts as arrived.
+    constexpr float kArrived = 1e-5f;
+    const Engine::Vector3 here = object.position();
+    // One distance serves both tests: it is Distance(here, target), the squares of the
+    // differences being the same either way round, and the one MoveTowards measures.
+    const Engine::Vector3 way = target - here;
+    const float distance = way.Magnitude();
+    if (distance <= kArrived) {
+        object.SetPosition(target);
+        return true;
+    }
+    const float step = speed * Engine::Time::deltaTime();
+    // A step that reaches the target puts the gem on it; the motion ends on the next step,
+    // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
+    object.SetPosition(distance <= step ? target : here + way * (step / distance));
+    return false;
+}

@@ -31,6 +31,13 @@ bool IsSpecialGem(const Ref<BaseGem>& gem) {
     return Engine::RefCast<BlenderGem>(gem).IsSet();
 }
 
+// The match a swapped gem forms in its new cell. A gem the screen rules out gets an empty
+// record, as invalid as the one its search would have built, which the turn only drops.
+std::shared_ptr<MatchInfo> SwappedGemMatch(const Ref<BaseGem>& gem) {
+    if (!BoardController::CanMatch(*gem)) return std::make_shared<MatchInfo>();
+    return gem->GetMatch();
+}
+
 }  // namespace
 
 void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
@@ -56,8 +63,8 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     EnableUpdateBoard(true);
     GameObservers::Notify([](GameObserver& o) { o.OnSwapTried(); });
     co_await StartTask(IESwapGems(from, to));
-    std::shared_ptr<MatchInfo> m1 = from->GetMatch();
-    std::shared_ptr<MatchInfo> m2 = to->GetMatch();
+    std::shared_ptr<MatchInfo> m1 = SwappedGemMatch(from);
+    std::shared_ptr<MatchInfo> m2 = SwappedGemMatch(to);
     if (!m1->isValid() && !m2->isValid()) {
         co_await StartTask(IESwapGems(from, to));
         EnableUpdateBoard(false);
@@ -177,7 +184,7 @@ float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPi
         }
         // A cleared gem plays its "matched" state a little longer than the board takes to
         // settle; it must not be touched in that time, or a swap would write it back.
-        if (auto collider = gem->GetComponent<Engine::Collider2D>()) collider->SetEnabled(false);
+        if (auto collider = gem->collider()) collider->SetEnabled(false);
         float t = gem->Matched(0);
         if (sliding) t = std::max(t, motions.MoveTo(*gem, target, fallSpeed(), 0));
         result = std::max(result, t);

@@ -7,22 +7,23 @@
 using Engine::Vector3;
 
 float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay) {
-    Engine::Ref<Engine::GameObject> object = gem.gameObject();
-    if (!object->activeInHierarchy()) return gem.MoveTo(target, speed, delay);
+    Engine::GameObject* object = gem.gameObjectPtr();
+    if (!object || !object->activeInHierarchy()) return gem.MoveTo(target, speed, delay);
     const float duration = Vector3::Distance(object->position(), target) / speed + delay;
-    gem.LeaveMotion();
+    // A gem that was moved by a batch before has neither; one moved by its own task stops it.
+    if (gem.batch_ || gem.moveTask.IsSet()) gem.LeaveMotion();
     // A batch whose task has ended (every gem arrived) takes no more gems.
     if (batch_ && batch_->task.IsSet() && !batch_->task.IsRunning()) batch_.reset();
     if (!batch_) {
         batch_ = std::make_shared<GemMotionBatch>();
-        batch_->motions.reserve(8);
+        batch_->motions.reserve(16);
     }
     GemMotionBatch& batch = *batch_;
-    batch.motions.push_back(GemMotion{Engine::RefTo(&gem), std::move(object), target, speed,
+    batch.motions.push_back(GemMotion{Engine::RefTo(&gem), object, target, speed,
                                       Engine::Time::timeAsDouble() + delay,
                                       Engine::Time::frameCount(), true});
     ++batch.moving;
-    gem.batch_ = batch_;
+    gem.batch_ = &batch;
     gem.batchIndex_ = batch.motions.size() - 1;
     // The task starts with the first motion, where that motion's own task would have started.
     if (!batch.task.IsSet()) {
@@ -38,34 +39,60 @@ float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay)
     return duration;
 }
 
+GemMotionBatch::~GemMotionBatch() {
+    for (GemMotion& motion : motions)
+        if (motion.gem.IsSet() && motion.gem->batch_ == this) motion.gem->batch_ = nullptr;
+}
+
 void GemMotionBatch::End(GemMotion& motion) {
     BaseGem& gem = *motion.gem;
-    gem.batch_.reset();
+    gem.batch_ = nullptr;
     // The handle must not stop the batch's task later, which still moves the other gems.
     if (gem.moveTask == task) gem.moveTask = {};
     motion.gem.Reset();
-    motion.object.Reset();
+    motion.object = nullptr;
     --moving;
+}
+
+void GemMotionBatch::Step() {
+    const std::size_t count = motions.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        GemMotion& motion = motions[i];
+        if (!motion.gem.IsSet()) continue;
+        // What would have stopped the gem's own task ends its motion here.
+        if (!motion.gem || !motion.object->activeInHierarchy()) {
+            End(motion);
+            continue;
+        }
+        if (motion.waiting) {
+            if (Engine::Time::frameCount() <= motion.setFrame ||
+                Engine::Time::timeAsDouble() < motion.until) {
+                if (kept != i) {
+                    motions[kept] = std::move(motion);
+                    motions[kept].gem->batchIndex_ = kept;
+                }
+                ++kept;
+                continue;
+            }
+            motion.waiting = false;
+        }
+        if (BaseGem::StepTowards(*motion.object, motion.target, motion.speed)) {
+            End(motion);
+            continue;
+        }
+        if (kept != i) {
+            motions[kept] = std::move(motion);
+            motions[kept].gem->batchIndex_ = kept;
+        }
+        ++kept;
+    }
+    motions.erase(motions.begin() + static_cast<std::ptrdiff_t>(kept), motions.end());
 }
 
 Engine::StepTask GemMotions::IEDrive(std::shared_ptr<GemMotionBatch> batch) {
     while (batch->moving > 0) {
         co_await Engine::NextFrame();
-        for (GemMotion& motion : batch->motions) {
-            if (!motion.gem.IsSet()) continue;
-            // What would have stopped the gem's own task ends its motion here.
-            if (!motion.gem || !motion.object->activeInHierarchy()) {
-                batch->End(motion);
-                continue;
-            }
-            if (motion.waiting) {
-                if (Engine::Time::frameCount() <= motion.setFrame ||
-                    Engine::Time::timeAsDouble() < motion.until)
-                    continue;
-                motion.waiting = false;
-            }
-            if (BaseGem::StepTowards(*motion.object, motion.target, motion.speed))
-                batch->End(motion);
-        }
+        batch->Step();
     }
 }

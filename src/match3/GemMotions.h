@@ -27,7 +27,8 @@ class BaseGem;
 // One gem's motion in a batch.
 struct GemMotion {
     Engine::Ref<BaseGem> gem;  // none once the gem has left
-    Engine::Ref<Engine::GameObject> object;
+    // The gem's object, kept by `gem` (a behaviour holds its object).
+    Engine::GameObject* object = nullptr;
     Engine::Vector3 target;
     float speed = 0;
     // The wait before the first step, as Engine::Seconds(delay) records it.
@@ -36,14 +37,25 @@ struct GemMotion {
     bool waiting = true;
 };
 
-// The motions a batch drives, shared by its task and (weakly) by its gems.
+// The motions a batch drives, shared by its task and the board's GemMotions. Each gem it moves
+// points back at it (BaseGem::batch_, with its place in `motions`); a batch that goes away
+// while gems are still in it makes them forget it.
 struct GemMotionBatch {
+    GemMotionBatch() = default;
+    GemMotionBatch(const GemMotionBatch&) = delete;
+    GemMotionBatch& operator=(const GemMotionBatch&) = delete;
+    ~GemMotionBatch();
+
+    // The motions in the order they were given; the ended ones leave at the next step.
     std::vector<GemMotion> motions;
     std::size_t moving = 0;  // motions not yet ended
     Engine::TaskHandle task;
 
     // Ends `motion`: the gem is no longer moved by this batch.
     void End(GemMotion& motion);
+    // One frame's step of every motion, in order; drops the ended motions, keeping the order
+    // of the others.
+    void Step();
 };
 
 class GemMotions {

@@ -16,7 +16,7 @@ using Engine::Ref;
 namespace {
 
 // A gem object: sprite renderer, animator, collider, then the gem behaviour G (its creation
-// step looks the first two up).
+// step looks the first two up; it is given the collider).
 template <class G>
 Ref<Engine::GameObject> BuildGem(const char* name, Ref<Engine::GameObject> parent,
                                  const std::shared_ptr<const Engine::AnimatorController>& animator,
@@ -24,8 +24,8 @@ Ref<Engine::GameObject> BuildGem(const char* name, Ref<Engine::GameObject> paren
     Ref<Engine::GameObject> object = Engine::GameObject::Create(name, std::move(parent));
     object->AddComponent<Engine::SpriteRenderer>()->SetSprite(sprite);
     object->AddComponent<Engine::Animator>(animator);
-    object->AddComponent<Engine::BoxCollider2D>();
-    object->AddComponent<G>();
+    Ref<Engine::BoxCollider2D> collider = object->AddComponent<Engine::BoxCollider2D>();
+    object->AddComponent<G>()->KeepBuiltCollider(std::move(collider));
     return object;
 }
 

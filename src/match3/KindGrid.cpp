@@ -106,11 +106,13 @@ bool KindGrid::Describes(const Utilities::Array2D<Engine::Ref<BaseGem>>& board) 
     if (board.GetLength(0) != cells_.width || board.GetLength(1) != cells_.height ||
         standingCount_ != n)
         return false;
+    // Every cell stands, so every entry names a gem (none only in a cell that does not stand):
+    // a cell of the board that holds none differs from its entry.
     const Engine::Ref<BaseGem>* entries = board.raw().data();
+    const BaseGem* const* recorded = gems_.data();
     for (std::int32_t e = 0; e < n; ++e) {
         const BaseGem* gem = entries[e].get();
-        if (gem == nullptr || gem != gems_[static_cast<std::size_t>(e)] || !gem->IsAlive())
-            return false;
+        if (gem != recorded[e] || !gem->IsAlive()) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // kind test of its line searches.
 #include <gtest/gtest.h>
 
+#include "engine/input/Physics2D.h"
 #include "tests/match3/BoardFixture.h"
 
 namespace board_test {
@@ -135,6 +136,24 @@ TEST_F(GemBehaviour, DestroyGemPlaysMatchedThenDestroysTheObjectAndLeavesTheBoar
     rt.RunFor(0.1);
     EXPECT_FALSE(gem);
     EXPECT_EQ(BoardController::gemBoard(0, 0).get(), gem.get());
+}
+
+TEST_F(GemBehaviour, ItsColliderIsTheFirstLiveColliderOfItsObjectWhicheverWasBuilt) {
+    SetBoard("AB");
+    Ref<BaseGem> gem = Gem(0, 0);
+    Ref<Engine::GameObject> object = gem->gameObject();
+    const Ref<Engine::Collider2D> built = gem->collider();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built, object->GetComponent<Engine::Collider2D>());
+    // A collider added later comes after the built one, and answers once that one is gone.
+    const Ref<Engine::Collider2D> added = object->AddComponent<Engine::BoxCollider2D>();
+    EXPECT_EQ(gem->collider(), built);
+    Engine::DestroyImmediate(Ref<Engine::Object>(built));
+    EXPECT_EQ(gem->collider(), added);
+    Engine::DestroyImmediate(Ref<Engine::Object>(added));
+    EXPECT_FALSE(gem->collider());
+    // A gem of the other board cell still has its own.
+    EXPECT_EQ(Gem(1, 0)->collider(), Gem(1, 0)->GetComponent<Engine::Collider2D>());
 }
 
 TEST_F(GemBehaviour, HintOnlySetsTheHintingFlag) {

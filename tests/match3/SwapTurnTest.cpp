@@ -76,6 +76,34 @@ INSTANTIATE_TEST_SUITE_P(Messages, TwoLines,
                          ::testing::Values(ComboCase{5, 12, "combo 2", "+6", " x2"},
                                            ComboCase{1, 6, "combo 1", "+6", ""}));
 
+// Only one of the two swapped gems completes a line: the A moving down into row 0. The B moving
+// up stands next to no gem of its kind; the turn clears the one line, whichever gem was dragged.
+// Columns 5..7 keep a move for after the turn.
+constexpr const char* kOneSided =
+    "CDEFGBCA\n"
+    "DEAGCAGB\n"
+    "AABFEGDG";
+
+class OneSided : public BoardFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OneSided, OnlyTheGemThatCompletesALineClearsIt) {
+    SetBoard(kOneSided);
+    ASSERT_FALSE(AnyMatch());
+    const bool dragB = GetParam();
+    Ref<BaseGem> b = Gem(2, 0);
+    if (dragB)
+        Swap({2, 0}, {2, 1});
+    else
+        Swap({2, 1}, {2, 0});
+    EXPECT_EQ(Layout(), "???FGBCA\nCDEGCAGB\nDEBFEGDG");
+    EXPECT_EQ(GameController::score(), 3);
+    EXPECT_EQ(Gem(2, 0), b);
+    EXPECT_EQ(b->gameObject()->position(), BoardController::GetWorldPosition(2, 0));
+    EXPECT_EQ(events.events, (std::vector<std::string>{"swap"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherGemDragged, OneSided, ::testing::Bool());
+
 // An L of five made by moving its corner gem up from (1, 0) into (1, 1).
 constexpr const char* kCorner =
     "BACDE\n"
