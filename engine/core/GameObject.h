@@ -74,6 +74,7 @@ class GameObject final : public Object {
     [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
     void SetLocalScale(Vector3 scale) noexcept {
         localScale_ = scale;
+        localScaleIsOne_ = IsOne(scale);
         LocalTransformChanged();
     }
     [[nodiscard]] Vector3 lossyScale() const noexcept {
@@ -141,8 +142,13 @@ class GameObject final : public Object {
     ComponentList components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
+    bool localScaleIsOne_ = true;  // localScale_ is exactly (1, 1, 1)
     mutable Vector3 worldPosition_{};
     mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldScaleIsOne_ = true;  // worldScale_ is exactly (1, 1, 1)
+    [[nodiscard]] static bool IsOne(Vector3 v) noexcept {
+        return v.x == 1.0f && v.y == 1.0f && v.z == 1.0f;
+    }
     mutable std::uint64_t cacheEpoch_ = 0;  // 0: not known
     static inline std::uint64_t transformEpoch_ = 1;
     Scene* scene_ = nullptr;
