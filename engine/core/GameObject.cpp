@@ -127,7 +127,7 @@ void GameObject::ComputeWorldCache() const noexcept {
     cacheEpoch_ = transformEpoch_;
 }
 
-void GameObject::SetPosition(Vector3 world) noexcept {
+void GameObject::SetPositionSlow(Vector3 world) noexcept {
     const GameObject* p = LiveParent();
     if (!p) {
         localPosition_ = world;

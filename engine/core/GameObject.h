@@ -65,7 +65,21 @@ class GameObject final : public Object {
         if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldPosition_;
     }
-    void SetPosition(Vector3 world) noexcept;
+    void SetPosition(Vector3 world) noexcept {
+        // The common case inline: a leaf under a parent of unit world scale known for this
+        // epoch, placed by the same arithmetic as the general step (see SetPositionSlow).
+        const GameObject* p = LiveParent();
+        if (p && p->cacheEpoch_ == transformEpoch_ && p->worldScaleIsOne_ && children_.empty()) {
+            const Vector3 base = p->worldPosition_;
+            localPosition_ = world - base;
+            worldPosition_ = base + localPosition_;
+            worldScale_ = localScale_ * 1.0f;
+            worldScaleIsOne_ = localScaleIsOne_;
+            cacheEpoch_ = transformEpoch_;
+            return;
+        }
+        SetPositionSlow(world);
+    }
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
     void SetLocalPosition(Vector3 local) noexcept {
         localPosition_ = local;
@@ -123,6 +137,7 @@ class GameObject final : public Object {
         if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
     }
     void ComputeWorldCache() const noexcept;
+    void SetPositionSlow(Vector3 world) noexcept;
 
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.
