@@ -354,6 +354,14 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
+Animator::StateTiming Animator::GetCurrentStateTiming(int layer) const noexcept {
+    StateTiming timing;
+    if (layer != 0 || !state_) return timing;
+    timing.speed = state_->speed;
+    if (state_->clip) timing.length = state_->clip->length;
+    return timing;
+}
+
 std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) const {
     if (layer != 0 || !state_ || !state_->clip) return {};
     return {AnimatorClipInfo{*state_->clip, 1.0f}};

@@ -142,6 +142,12 @@ class Animator : public Behaviour {
     void Advance(float seconds);
     // The current state of `layer` (only layer 0 exists; other layers read as no state).
     [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // The length and speed GetCurrentAnimatorStateInfo reports for `layer`, without the rest.
+    struct StateTiming {
+        float length = 0;  // the clip's length (0 without a clip or a state)
+        float speed = 1;
+    };
+    [[nodiscard]] StateTiming GetCurrentStateTiming(int layer) const noexcept;
     // The clips playing on `layer`: the current state's clip, if any.
     [[nodiscard]] std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
     // Seconds spent in the current state.

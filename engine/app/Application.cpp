@@ -18,9 +18,12 @@ struct AppState {
     std::string model, name, uniqueId;  // overrides
     std::atomic<bool> android{false};
     std::atomic<bool> quit{false};
-    std::atomic<bool> paused{false};
-    std::atomic<int> activitiesInFront{0};
 };
+
+// Read by the player every frame: kept apart from the state above, which needs a guarded
+// first use; these are initialised before any code runs.
+constinit std::atomic<bool> paused{false};
+constinit std::atomic<int> activitiesInFront{0};
 
 AppState& State() {
     static AppState s;
@@ -128,13 +131,13 @@ void Application::ResetQuit() noexcept {
     State().quit = false;
 }
 bool Application::isPaused() noexcept {
-    return State().paused || State().activitiesInFront > 0;
+    return paused.load() || activitiesInFront.load() > 0;
 }
 void Application::AddActivityInFront(int delta) noexcept {
-    State().activitiesInFront += delta;
+    activitiesInFront += delta;
 }
-void Application::SetPaused(bool paused) noexcept {
-    State().paused = paused;
+void Application::SetPaused(bool pause) noexcept {
+    paused = pause;
 }
 
 }  // namespace Engine

@@ -123,10 +123,11 @@ void GameObject::ComputeWorldCache() const noexcept {
                           base.z + localPosition_.z * s.z};
         worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
     }
+    worldScaleIsOne_ = IsOne(worldScale_);
     cacheEpoch_ = transformEpoch_;
 }
 
-void GameObject::SetPosition(Vector3 world) noexcept {
+void GameObject::SetPositionSlow(Vector3 world) noexcept {
     const GameObject* p = LiveParent();
     if (!p) {
         localPosition_ = world;
@@ -135,6 +136,20 @@ void GameObject::SetPosition(Vector3 world) noexcept {
     }
     p->UpdateWorldCache();
     const Vector3 base = p->worldPosition_;
+    if (p->worldScaleIsOne_) {
+        // The arithmetic below with every factor 1: a division or a product by exactly 1 gives
+        // its other operand back, so only the differences and the sums remain.
+        localPosition_ = world - base;
+        if (!children_.empty()) {
+            ++transformEpoch_;
+            return;
+        }
+        worldPosition_ = base + localPosition_;
+        worldScale_ = localScale_ * 1.0f;
+        worldScaleIsOne_ = localScaleIsOne_;  // 1 × a factor is 1 exactly when the factor is
+        cacheEpoch_ = transformEpoch_;
+        return;
+    }
     const Vector3 s = p->worldScale_;
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     localPosition_ = {div(world.x - base.x, s.x), div(world.y - base.y, s.y),
@@ -148,6 +163,7 @@ void GameObject::SetPosition(Vector3 world) noexcept {
     worldPosition_ = {base.x + localPosition_.x * s.x, base.y + localPosition_.y * s.y,
                       base.z + localPosition_.z * s.z};
     worldScale_ = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+    worldScaleIsOne_ = IsOne(worldScale_);
     cacheEpoch_ = transformEpoch_;
 }
 

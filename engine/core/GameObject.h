@@ -65,7 +65,21 @@ class GameObject final : public Object {
         if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
         return worldPosition_;
     }
-    void SetPosition(Vector3 world) noexcept;
+    void SetPosition(Vector3 world) noexcept {
+        // The common case inline: a leaf under a parent of unit world scale known for this
+        // epoch, placed by the same arithmetic as the general step (see SetPositionSlow).
+        const GameObject* p = LiveParent();
+        if (p && p->cacheEpoch_ == transformEpoch_ && p->worldScaleIsOne_ && children_.empty()) {
+            const Vector3 base = p->worldPosition_;
+            localPosition_ = world - base;
+            worldPosition_ = base + localPosition_;
+            worldScale_ = localScale_ * 1.0f;
+            worldScaleIsOne_ = localScaleIsOne_;
+            cacheEpoch_ = transformEpoch_;
+            return;
+        }
+        SetPositionSlow(world);
+    }
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
     void SetLocalPosition(Vector3 local) noexcept {
         localPosition_ = local;
@@ -74,6 +88,7 @@ class GameObject final : public Object {
     [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
     void SetLocalScale(Vector3 scale) noexcept {
         localScale_ = scale;
+        localScaleIsOne_ = IsOne(scale);
         LocalTransformChanged();
     }
     [[nodiscard]] Vector3 lossyScale() const noexcept {
@@ -122,6 +137,7 @@ class GameObject final : public Object {
         if (cacheEpoch_ != transformEpoch_) ComputeWorldCache();
     }
     void ComputeWorldCache() const noexcept;
+    void SetPositionSlow(Vector3 world) noexcept;
 
     std::string tag_ = "Untagged";
     // Recomputes activeInHierarchy_ for this object and its descendants.
@@ -141,8 +157,13 @@ class GameObject final : public Object {
     ComponentList components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
+    bool localScaleIsOne_ = true;  // localScale_ is exactly (1, 1, 1)
     mutable Vector3 worldPosition_{};
     mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldScaleIsOne_ = true;  // worldScale_ is exactly (1, 1, 1)
+    [[nodiscard]] static bool IsOne(Vector3 v) noexcept {
+        return v.x == 1.0f && v.y == 1.0f && v.z == 1.0f;
+    }
     mutable std::uint64_t cacheEpoch_ = 0;  // 0: not known
     static inline std::uint64_t transformEpoch_ = 1;
     Scene* scene_ = nullptr;

@@ -96,19 +96,22 @@ void Player::Frame(double realStep) {
     Time::BeginFrame(realStep, appPaused_);
     DeviceClock::Advance(realStep);
     MainThreadDispatcher::RunPending();
-    RunPendingLoads();
+    if (!pendingLoads_.empty()) RunPendingLoads();
     RunStarts();
     RunUpdates();
     scheduler_.Tick();
-    RunDueDestroys();
-    Compact();
+    if (!destroyQueue_.empty()) RunDueDestroys();
+    if (needsCompact_) Compact();
     for (auto& hook : frameEndHooks_)
         hook();
 }
 
 void Player::SyncApplicationPause() {
     const bool paused = Application::isPaused();
-    if (paused == appPaused_) return;
+    if (paused != appPaused_) SendApplicationPause(paused);
+}
+
+void Player::SendApplicationPause(bool paused) {
     appPaused_ = paused;
     AudioListener::SetBackground(paused);
     for (auto& hook : pauseHooks_)

@@ -125,6 +125,8 @@ class Player {
     void RunUpdates();
     void RunDueDestroys();
     void RunPendingLoads();
+    // SyncApplicationPause's notifications, once the state changed.
+    [[gnu::noinline]] void SendApplicationPause(bool paused);
     void LoadNow(const PendingLoad& load);
     void DestroyObjectNow(GameObject& obj);
     void DestroyBehaviourNow(Behaviour& c);

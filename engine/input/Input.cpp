@@ -71,9 +71,15 @@ bool Input::IsKeyDown(KeyCode key) noexcept {
 
 void Input::BeginFrame() {
     // This frame's presses are those since the last frame; both lists keep their capacity.
-    keysDown_.swap(pendingKeys_);
-    pendingKeys_.clear();
+    if (!pendingKeys_.empty() || !keysDown_.empty()) {
+        keysDown_.swap(pendingKeys_);
+        pendingKeys_.clear();
+    }
     touches_.clear();
+    if (!fingers_.empty()) ReportFingers();
+}
+
+void Input::ReportFingers() {
     // The fingers still down stay, in their order (in place: the list keeps its capacity).
     std::size_t kept = 0;
     for (std::size_t i = 0; i < fingers_.size(); ++i) {

@@ -74,6 +74,8 @@ class Input {
         bool canceled = false;
     };
     static Finger* Find(int id);
+    // BeginFrame's touches of the fingers on the screen or just lifted.
+    [[gnu::noinline]] static void ReportFingers();
     [[nodiscard]] static bool IsKeyDown(KeyCode key) noexcept;
 
     static inline std::vector<Touch> touches_;

@@ -25,11 +25,18 @@ struct StoreState {
     PrefsKeySet dirty;         // keys written or deleted since the last save
     bool cleared = false;      // DeleteAll since the last save
     bool saveFailing = false;  // the last save failed (logged once until one succeeds)
-    std::optional<double> lastTick;
     std::optional<double> lastSave;  // real time of the last save, when Tick has told us the time
+};
+
+// What Tick reads and writes before it takes the mutex, so that a frame's Tick with nothing to
+// save takes no lock; the rest changes under the mutex as well. Initialised before any code runs.
+struct TickFlags {
+    std::atomic<double> lastTickSeconds{0};  // the real time Tick last told, once `ticked`
+    std::atomic<bool> ticked{false};
     std::atomic<bool> open{false};
     std::atomic<bool> unsaved{false};
 };
+constinit TickFlags flags;
 
 StoreState& State() {
     static StoreState state;
@@ -117,7 +124,7 @@ std::unique_ptr<PrefsFile> OpenOrReplace(const fs::path& name, PrefsTable& table
 
 void MarkDirty(StoreState& s, std::string_view key) {
     if (s.dirty.find(key) == s.dirty.end()) s.dirty.emplace(key);
-    s.unsaved = true;
+    flags.unsaved = true;
 }
 
 template <typename T>
@@ -144,8 +151,10 @@ std::optional<T> Get(std::string_view key) {
 }
 
 void SaveLocked(StoreState& s) {
-    if (!s.file || !s.unsaved) return;
-    s.lastSave = s.lastTick;
+    if (!s.file || !flags.unsaved) return;
+    s.lastSave = flags.ticked.load(std::memory_order_acquire)
+                     ? std::optional<double>(flags.lastTickSeconds.load(std::memory_order_relaxed))
+                     : std::nullopt;
     std::string problem;
     if (!s.file->Commit(s.cleared, s.dirty, s.table, problem)) {
         if (!s.saveFailing) {
@@ -159,12 +168,12 @@ void SaveLocked(StoreState& s) {
     s.saveFailing = false;
     s.dirty.clear();
     s.cleared = false;
-    s.unsaved = false;
+    flags.unsaved = false;
 }
 
 void CloseLocked(StoreState& s) {
     SaveLocked(s);
-    if (s.unsaved) {
+    if (flags.unsaved) {
         Log::Error("PrefsStore: unsaved changes to " +
                    (s.file ? Quoted(s.path) : std::string("the settings")) + " are dropped (" +
                    std::to_string(s.dirty.size()) + " keys" +
@@ -176,8 +185,8 @@ void CloseLocked(StoreState& s) {
     s.cleared = false;
     s.saveFailing = false;
     s.lastSave.reset();
-    s.open = false;
-    s.unsaved = false;
+    flags.open = false;
+    flags.unsaved = false;
 }
 
 // One folder name made of the package id's plain characters.
@@ -224,12 +233,12 @@ bool PrefsStore::Open(const fs::path& file) {
     CloseLocked(s);
     s.path = file;
     s.file = OpenOrReplace(file, s.table);
-    s.open = s.file != nullptr;
+    flags.open = s.file != nullptr;
     if (s.file) {
         Log::Info("PrefsStore: opened " + Quoted(file) + " with " + std::to_string(s.table.size()) +
                   " keys");
     }
-    return s.open;
+    return flags.open;
 }
 
 void PrefsStore::Close() {
@@ -239,7 +248,7 @@ void PrefsStore::Close() {
 }
 
 bool PrefsStore::IsOpen() noexcept {
-    return State().open;
+    return flags.open;
 }
 
 fs::path PrefsStore::Path() {
@@ -292,7 +301,7 @@ void PrefsStore::DeleteAll() {
     s.table.clear();
     s.dirty.clear();
     s.cleared = true;
-    s.unsaved = true;
+    flags.unsaved = true;
 }
 
 void PrefsStore::Save() {
@@ -302,17 +311,22 @@ void PrefsStore::Save() {
 }
 
 void PrefsStore::Tick(double realSeconds) {
+    flags.lastTickSeconds.store(realSeconds, std::memory_order_relaxed);
+    flags.ticked.store(true, std::memory_order_release);
+    // Nothing to save, or no store to save to (the writes stay in memory).
+    if (!flags.unsaved.load(std::memory_order_acquire) ||
+        !flags.open.load(std::memory_order_acquire))
+        return;
     StoreState& s = State();
     std::lock_guard lock(s.mutex);
-    s.lastTick = realSeconds;
-    if (!s.unsaved) return;
+    if (!flags.unsaved) return;
     const bool due = !s.lastSave || realSeconds < *s.lastSave ||
                      realSeconds - *s.lastSave >= kSaveIntervalSeconds;
     if (due) SaveLocked(s);
 }
 
 bool PrefsStore::HasUnsavedWrites() noexcept {
-    return State().unsaved;
+    return flags.unsaved;
 }
 
 fs::path PrefsStore::DefaultPath(std::string_view packageId, const fs::path& dataDirOverride) {

@@ -86,6 +86,24 @@ TEST_F(StoreTest, AnExplicitSaveRestartsTheTickInterval) {
     EXPECT_EQ(OnDisk(file_).at("n"), "1:2");
 }
 
+TEST_F(StoreTest, TicksBeforeAFileIsOpenLeaveTheFirstSaveImmediate) {
+    // The frames run before the store opens.
+    PrefsStore::Tick(1.0);
+    PrefsStore::Tick(1.5);
+    ASSERT_TRUE(PrefsStore::Open(file_));
+    EXPECT_TRUE(OnDisk(file_).empty());
+    PrefsStore::SetInt("n", 1);
+    PrefsStore::Tick(1.6);  // the first save of this file: at once
+    EXPECT_FALSE(PrefsStore::HasUnsavedWrites());
+    EXPECT_EQ(OnDisk(file_), (Rows{{"n", "1:1"}}));
+    PrefsStore::SetInt("n", 2);
+    PrefsStore::Tick(3.5);  // 1.9 s after that save
+    EXPECT_TRUE(PrefsStore::HasUnsavedWrites());
+    PrefsStore::Tick(3.6);
+    EXPECT_FALSE(PrefsStore::HasUnsavedWrites());
+    EXPECT_EQ(OnDisk(file_).at("n"), "1:2");
+}
+
 // Another connection holds the write lock, so saves fail until it lets go (each attempt waits
 // for the store's busy time-out of about a second).
 TEST_F(StoreTest, AFailedSaveKeepsTheWritesForTheNextOne) {
