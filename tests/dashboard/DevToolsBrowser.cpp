@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/ChildEnvironment.h"
+
 extern char** environ;
 
 namespace DashboardTest {
@@ -21,29 +23,6 @@ using Json = nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kCallLimit = 30s;
-
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
-    std::map<std::string, std::string> merged;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        const std::size_t eq = text.find('=');
-        if (eq != std::string::npos) merged[text.substr(0, eq)] = text.substr(eq + 1);
-    }
-    for (const auto& [name, value] : extra)
-        merged[name] = value;
-    std::vector<std::string> out;
-    for (const auto& [name, value] : merged)
-        out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& text : texts)
-        out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 std::chrono::milliseconds Left(SteadyClock::time_point deadline) {
     return std::max(
@@ -64,7 +43,8 @@ DevToolsBrowser::DevToolsBrowser(HeadlessChromium::Window window)
     args.insert(args.begin(), program->string());
     args.push_back("--remote-debugging-pipe");
     args.push_back("about:blank");
-    std::vector<std::string> env = ChildEnvironment(HeadlessChromium::Environment(*profile_));
+    std::vector<std::string> env =
+        TestSupport::ChildEnvironment(HeadlessChromium::Environment(*profile_));
     const std::string log = (profile_->Path() / "browser.log").string();
     int commands[2], answers[2];
     if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0) {
@@ -73,7 +53,7 @@ DevToolsBrowser::DevToolsBrowser(HeadlessChromium::Window window)
             return;
         }
     }
-    std::vector<char*> argp = Pointers(args), envp = Pointers(env);
+    std::vector<char*> argp = TestSupport::Pointers(args), envp = TestSupport::Pointers(env);
     pid_ = fork();
     if (pid_ < 0) {
         Fail(std::string("fork: ") + std::strerror(errno));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/ChildEnvironment.h"
+
 extern char** environ;
 
 namespace E2e {
@@ -18,29 +20,6 @@ namespace E2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> MergedEnvironment(const ChildProcess::Environment& extra) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : extra)
-        merged[name] = value;
-    std::vector<std::string> out;
-    for (const auto& [name, value] : merged)
-        out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& t : texts)
-        out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 // Moves the complete lines of `pending` into `lines`; true when one matched `done`.
 bool TakeLines(std::string& pending, std::vector<std::string>& lines,
@@ -63,8 +42,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> envp = MergedEnvironment(environment);
-    std::vector<char*> argp = Pointers(argv), envpp = Pointers(envp);
+    std::vector<std::string> envp = TestSupport::ChildEnvironment(environment);
+    std::vector<char*> argp = TestSupport::Pointers(argv), envpp = TestSupport::Pointers(envp);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {

@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/ChildEnvironment.h"
+
 extern char** environ;
 
 namespace E2eGame {
@@ -27,25 +29,7 @@ std::vector<std::string> ChildEnvironment(const ProgramEnv& env) {
     std::map<std::string, std::string> set = kLocalPeers;
     for (const auto& [name, value] : env.set)
         set[name] = value;
-    std::vector<std::string> out;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool dropped = set.contains(name) ||
-                             std::find(env.unset.begin(), env.unset.end(), name) != env.unset.end();
-        if (!dropped) out.push_back(entry);
-    }
-    for (const auto& [name, value] : set)
-        out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
+    return TestSupport::ChildEnvironment(set, env.unset);
 }
 
 std::string ReadAll(const std::filesystem::path& file) {
@@ -74,8 +58,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const ProgramEnv&
                          const std::filesystem::path& workDir) {
     std::vector<std::string> argStrings = args;
     std::vector<std::string> envStrings = ChildEnvironment(env);
-    std::vector<char*> argv = Pointers(argStrings);
-    std::vector<char*> envp = Pointers(envStrings);
+    std::vector<char*> argv = TestSupport::Pointers(argStrings);
+    std::vector<char*> envp = TestSupport::Pointers(envStrings);
     const auto outFile = workDir / "program.out";
     const auto errFile = workDir / "program.err";
     const pid_t pid = ::fork();

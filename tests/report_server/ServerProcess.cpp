@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/ChildEnvironment.h"
 
 extern char** environ;
 
@@ -17,20 +20,9 @@ namespace ReportServerTest {
 namespace {
 
 std::vector<std::string> ChildEnvironment(const std::optional<std::string>& token) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "REPORT_SERVER_TOKEN=", 20) != 0) env.emplace_back(*entry);
-    }
-    if (token) env.push_back("REPORT_SERVER_TOKEN=" + *token);
-    return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
+    std::map<std::string, std::string> set;
+    if (token) set["REPORT_SERVER_TOKEN"] = *token;
+    return TestSupport::ChildEnvironment(set, {"REPORT_SERVER_TOKEN"});
 }
 
 }  // namespace
@@ -46,8 +38,8 @@ ServerProcess::ServerProcess(std::vector<std::string> args, const std::optional<
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     args.insert(args.begin(), REPORT_SERVER_BIN);
     std::vector<std::string> env = ChildEnvironment(token);
-    std::vector<char*> argv = Pointers(args);
-    std::vector<char*> envp = Pointers(env);
+    std::vector<char*> argv = TestSupport::Pointers(args);
+    std::vector<char*> envp = TestSupport::Pointers(env);
     const int rc =
         posix_spawn(&pid_, REPORT_SERVER_BIN, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -10,36 +10,19 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/ChildEnvironment.h"
+
 extern char** environ;
 
 namespace WindowTest {
 namespace {
 
-std::vector<std::string> Environment(const std::map<std::string, std::string>& set) {
-    std::vector<std::string> out;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!set.contains(entry.substr(0, entry.find('=')))) out.push_back(entry);
-    }
-    for (const auto& [name, value] : set)
-        out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // In the child: output to `out` and `err` (descriptors), then the program; never returns.
 [[noreturn]] void Exec(std::vector<std::string> args, std::vector<std::string> env, int out,
                        int err) {
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    std::vector<char*> argv = Pointers(args);
-    std::vector<char*> envp = Pointers(env);
+    std::vector<char*> argv = TestSupport::Pointers(args);
+    std::vector<char*> envp = TestSupport::Pointers(env);
     ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
 }
@@ -74,7 +57,7 @@ std::string ReadLine(int fd, std::chrono::milliseconds limit) {
 
 Child::Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
              const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
-    std::vector<std::string> environment = Environment(env);
+    std::vector<std::string> environment = TestSupport::ChildEnvironment(env);
     pid_ = ::fork();
     if (pid_ == 0) {
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -164,7 +147,7 @@ XDisplay::~XDisplay() {
 std::optional<std::string> XDisplay::Tool(const std::vector<std::string>& args) const {
     int out[2];
     if (::pipe(out) != 0) return std::nullopt;
-    std::vector<std::string> env = Environment({{"DISPLAY", name_}});
+    std::vector<std::string> env = TestSupport::ChildEnvironment({{"DISPLAY", name_}});
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
