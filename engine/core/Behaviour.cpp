@@ -7,13 +7,17 @@ namespace Engine {
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::Update() {
+    updateIsEmpty_ = true;
+}
+
 Ref<GameObject> Behaviour::gameObject() const noexcept {
     return Ref<GameObject>(owner_);
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
+    if (this->enabled() == enabled) return;
+    SetSitOut(kDisabled, !enabled);
     if (IsAlive() && Player::Exists()) Player::Current().EnableChanged(*this);
 }
 
@@ -35,13 +39,13 @@ void Behaviour::StopTask(const TaskHandle& handle) noexcept {
 }
 
 void Behaviour::PauseUpdates() noexcept {
-    updatesPaused_ = true;
+    SetSitOut(kUpdatesPaused, true);
     if (Player::Exists()) Player::Current().UpdatesPaused();
 }
 
 void Behaviour::ResumeUpdates() {
-    if (!updatesPaused_) return;
-    updatesPaused_ = false;
+    if (!SitsOut(kUpdatesPaused)) return;
+    SetSitOut(kUpdatesPaused, false);
     if (!inUpdatables_ && IsAlive() && Player::Exists()) Player::Current().ResumeUpdates(*this);
 }
 

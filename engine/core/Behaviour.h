@@ -40,7 +40,7 @@ class Behaviour : public Object {
     [[nodiscard]] Ref<GameObject> gameObject() const noexcept;
     // The same object without taking a reference (none only before the behaviour is attached).
     [[nodiscard]] GameObject* gameObjectPtr() const noexcept { return owner_.get(); }
-    [[nodiscard]] bool enabled() const noexcept { return enabled_; }
+    [[nodiscard]] bool enabled() const noexcept { return !SitsOut(kDisabled); }
     void SetEnabled(bool enabled);
     [[nodiscard]] inline bool isActiveAndEnabled() const noexcept;
 
@@ -62,9 +62,9 @@ class Behaviour : public Object {
     virtual void OnEnable() {}
     virtual void Start() {}
     // The base step does nothing and tells the runtime so: a behaviour that does not override
-    // Update is left out of the per-frame pass after its first frame (an override therefore
-    // never calls this base step).
-    virtual void Update() { updateIsEmpty_ = true; }
+    // Update is left out of the per-frame pass after its first frame, and a later behaviour of
+    // the same type from the start (an override therefore never calls this base step).
+    virtual void Update();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // The application-pause notification: `pause` true when the application went to the
@@ -85,14 +85,19 @@ class Behaviour : public Object {
 
     std::shared_ptr<GameObject> owner_;
     TaskList tasks_;
-    bool enabled_ = true;
+    // What keeps the behaviour out of the per-frame pass, a bit each, so that the pass tests
+    // them all in one comparison.
+    enum SitOut : std::uint8_t { kDisabled = 1, kUpdatesPaused = 2, kPendingDestroy = 4 };
+    std::uint8_t sitOut_ = 0;
+    [[nodiscard]] bool SitsOut(std::uint8_t why) const noexcept { return (sitOut_ & why) != 0; }
+    void SetSitOut(std::uint8_t why, bool on) noexcept {
+        sitOut_ = static_cast<std::uint8_t>(on ? sitOut_ | why : sitOut_ & ~why);
+    }
     bool awoken_ = false;
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable did not since
-    bool pendingDestroy_ = false;
     bool inStartQueue_ = false;
     bool updateIsEmpty_ = false;
-    bool updatesPaused_ = false;
     bool inUpdatables_ = false;  // in the runtime's per-frame list
     std::uint64_t creationOrder_ = 0;
     std::uint64_t startOrder_ = 0;  // when first queued to start; 0: never
@@ -108,6 +113,6 @@ Ref<T> Behaviour::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : Ref<T>();
 }
 bool Behaviour::isActiveAndEnabled() const noexcept {
-    return IsAlive() && enabled_ && owner_ && owner_->activeInHierarchy();
+    return IsAlive() && enabled() && owner_ && owner_->activeInHierarchy();
 }
 }  // namespace Engine

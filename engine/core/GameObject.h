@@ -187,16 +187,18 @@ namespace detail {
 
 // The casts of a behaviour to T, with the dynamic types already seen not to be a T: a failed
 // dynamic_cast searches the whole class hierarchy, and a search for components meets the same
-// few types again and again (the answer depends on the type alone).
+// few types again and again (the answer depends on the type alone). Type identities are compared
+// by address first: comparing two different type_info objects compares their names.
 template <class T>
 class ComponentCast {
   public:
     static std::shared_ptr<T> Of(const std::shared_ptr<Behaviour>& c) {
         const Behaviour& behaviour = *c;
         const std::type_info& type = typeid(behaviour);
-        if (type == typeid(T)) return std::static_pointer_cast<T>(c);
+        if (&type == &typeid(T)) return std::static_pointer_cast<T>(c);
         for (std::size_t i = 0; i < count_; ++i)
             if (notT_[i] == &type) return nullptr;
+        if (type == typeid(T)) return std::static_pointer_cast<T>(c);
         auto t = std::dynamic_pointer_cast<T>(c);
         if (!t && count_ < notT_.size()) notT_[count_++] = &type;
         return t;

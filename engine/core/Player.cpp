@@ -120,7 +120,8 @@ void Player::SendApplicationPause(bool paused) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         std::shared_ptr<Behaviour> c = behaviours_[i];
-        if (!c->IsAlive() || !c->awoken_ || c->pendingDestroy_ || !c->isActiveAndEnabled())
+        if (!c->IsAlive() || !c->awoken_ || c->SitsOut(Behaviour::kPendingDestroy) ||
+            !c->isActiveAndEnabled())
             continue;
         Guarded("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
     }
@@ -134,15 +135,19 @@ void Player::RunStarts() {
     starting_ = true;
     for (startIndex_ = 0; startIndex_ < startQueue_.size(); ++startIndex_) {
         Behaviour* c = startQueue_[startIndex_];
-        if (!c->IsAlive() || c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) {
+        if (!c->IsAlive() || c->started_ || c->SitsOut(Behaviour::kPendingDestroy) ||
+            !c->isActiveAndEnabled()) {
             c->inStartQueue_ = false;
             continue;
         }
         c->started_ = true;
         c->inStartQueue_ = false;
+        const Behaviour& started = *c;
+        if (HasEmptyUpdate(typeid(started))) c->updateIsEmpty_ = true;
         Guarded("Start", *c, [&] { c->Start(); });
         // From its first frame on it takes part in the per-frame pass.
-        if (c->IsAlive() && !c->updatesPaused_ && !c->inUpdatables_) InsertUpdatable(*c);
+        if (c->IsAlive() && !c->SitsOut(Behaviour::kUpdatesPaused) && !c->inUpdatables_)
+            InsertUpdatable(*c);
     }
     starting_ = false;
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
@@ -159,13 +164,25 @@ void Player::RunUpdates() {
     updateEnd_ = updatables_.size();
     for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
         Behaviour* c = updatables_[updateIndex_];
-        if (c->updatesPaused_ || c->pendingDestroy_ || !c->IsAlive() || !c->enabled_ ||
-            !c->owner_ || !c->owner_->activeInHierarchy())
-            continue;  // not active and enabled
+        assert(c->owner_ && "a started behaviour has an object");
+        if (c->sitOut_ != 0 || !c->IsAlive() || !c->owner_->activeInHierarchy())
+            continue;  // not active and enabled, paused or waiting to be destroyed
         Guarded("Update", *c, [&] { c->Update(); });
-        if (c->updateIsEmpty_) needsCompact_ = true;
+        if (c->updateIsEmpty_) [[unlikely]] {
+            needsCompact_ = true;
+            const Behaviour& updated = *c;
+            NoteEmptyUpdate(typeid(updated));
+        }
     }
     updating_ = false;
+}
+
+bool Player::HasEmptyUpdate(const std::type_info& type) const noexcept {
+    return emptyUpdateTypes_[EmptyUpdateSlot(type)] == &type;
+}
+
+void Player::NoteEmptyUpdate(const std::type_info& type) noexcept {
+    emptyUpdateTypes_[EmptyUpdateSlot(type)] = &type;
 }
 
 void Player::ResumeUpdates(Behaviour& c) {
@@ -175,6 +192,7 @@ void Player::ResumeUpdates(Behaviour& c) {
 
 void Player::InsertUpdatable(Behaviour& c) {
     assert(c.started_ && "only a started behaviour takes part in the per-frame pass");
+    if (c.updateIsEmpty_) return;  // the base per-frame step would run: nothing to do
     // Most insertions are of the newest behaviour: look at the end first.
     auto at = updatables_.end();
     if (!updatables_.empty() && updatables_.back()->creationOrder_ > c.creationOrder_) {
@@ -198,7 +216,7 @@ void Player::Compact() {
     updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
                                      [](Behaviour* c) {
                                          const bool out = !c->IsAlive() || c->updateIsEmpty_ ||
-                                                          c->updatesPaused_;
+                                                          c->SitsOut(Behaviour::kUpdatesPaused);
                                          if (out) c->inUpdatables_ = false;
                                          return out;
                                      }),
@@ -305,7 +323,7 @@ void Player::QueueStart(Behaviour& c) {
 void Player::RunCreation(Behaviour& c) {
     if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
     CallAwake(c);
-    if (c.IsAlive() && c.enabled_ && !c.pendingDestroy_) CallOnEnable(c);
+    if (c.IsAlive() && c.enabled() && !c.SitsOut(Behaviour::kPendingDestroy)) CallOnEnable(c);
 }
 
 void Player::CallAwake(Behaviour& c) {
@@ -317,8 +335,8 @@ void Player::CallAwake(Behaviour& c) {
 void Player::CallOnEnable(Behaviour& c) {
     if (c.onEnableCalled_) return;
     c.onEnableCalled_ = true;
-    if (c.started_ && c.updatesPaused_) {
-        c.updatesPaused_ = false;
+    if (c.started_ && c.SitsOut(Behaviour::kUpdatesPaused)) {
+        c.SetSitOut(Behaviour::kUpdatesPaused, false);
         if (!c.inUpdatables_) InsertUpdatable(c);
     }
     Guarded("OnEnable", c, [&] { c.OnEnable(); });
@@ -330,7 +348,7 @@ void Player::CallOnDisable(Behaviour& c) {
     c.onEnableCalled_ = false;
     // Out of the per-frame pass until it is enabled again (CallOnEnable).
     if (c.started_) {
-        c.updatesPaused_ = true;
+        c.SetSitOut(Behaviour::kUpdatesPaused, true);
         needsCompact_ = true;
     }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
@@ -348,7 +366,8 @@ void Player::OnActivated(GameObject& obj) {
                 if (deferDepth_ > 0) continue;  // runs with the deferred creation steps
                 CallAwake(*c);
             }
-            if (c->IsAlive() && c->enabled_ && !c->pendingDestroy_ && o->activeInHierarchy())
+            if (c->IsAlive() && c->enabled() && !c->SitsOut(Behaviour::kPendingDestroy) &&
+                o->activeInHierarchy())
                 CallOnEnable(*c);
         }
     }
@@ -367,8 +386,9 @@ void Player::OnDeactivated(GameObject& obj) {
 
 void Player::EnableChanged(Behaviour& c) {
     if (!c.awoken_) return;
-    if (c.enabled_) {
-        if (!c.pendingDestroy_ && c.owner_ && c.owner_->activeInHierarchy()) CallOnEnable(c);
+    if (c.enabled()) {
+        if (!c.SitsOut(Behaviour::kPendingDestroy) && c.owner_ && c.owner_->activeInHierarchy())
+            CallOnEnable(c);
     } else {
         CallOnDisable(c);
     }
@@ -380,8 +400,9 @@ void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
     double due = delay > 0 ? Time::timeAsDouble() + delay : kEndOfFrame;
     const Object& target = *obj;
-    if (due == kEndOfFrame && typeid(target) != typeid(GameObject)) {
-        if (auto* c = dynamic_cast<Behaviour*>(obj.get())) c->pendingDestroy_ = true;
+    if (due == kEndOfFrame && &typeid(target) != &typeid(GameObject)) {
+        if (auto* c = dynamic_cast<Behaviour*>(obj.get()))
+            c->SetSitOut(Behaviour::kPendingDestroy, true);
     }
     nextDue_ = std::min(nextDue_, due);
     for (auto& p : destroyQueue_) {
@@ -422,9 +443,10 @@ void Player::RunDueDestroys() {
 
 void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
     if (!obj || !obj->IsAlive()) return;
-    // A scene object (a final class) is told by its type alone.
+    // A scene object (a final class) is told by its type alone (by the address of its type's
+    // identity: the casts below answer when that differs).
     const Object& target = *obj;
-    if (typeid(target) == typeid(GameObject)) {
+    if (&typeid(target) == &typeid(GameObject)) {
         DestroyObjectNow(static_cast<GameObject&>(*obj));
     } else if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
         DestroyObjectNow(*go);

@@ -14,12 +14,15 @@
 //   8. the settings store gets its chance to save pending writes.
 // Drawing is the back end's, after the frame.
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -120,8 +123,13 @@ class Player {
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
     void RunStarts();
-    // Inserts `c` into updatables_ in creation order, moving the pass in progress with it.
+    // Inserts `c` into updatables_ in creation order, moving the pass in progress with it;
+    // a behaviour whose type has the base per-frame step stays out.
     void InsertUpdatable(Behaviour& c);
+    // Whether behaviours of the dynamic type `type` were seen to have the base per-frame step
+    // (which does nothing), and the note that they do.
+    [[nodiscard]] bool HasEmptyUpdate(const std::type_info& type) const noexcept;
+    void NoteEmptyUpdate(const std::type_info& type) noexcept;
     void RunUpdates();
     void RunDueDestroys();
     void RunPendingLoads();
@@ -154,6 +162,12 @@ class Player {
     // behaviours that behaviours_ holds, and Compact drops destroyed ones from both before
     // behaviours_ lets them go.
     std::vector<Behaviour*> updatables_;
+    // The dynamic types seen with the base per-frame step (see HasEmptyUpdate), a slot each by
+    // the address of the type's identity (a type that loses its slot to another is met again).
+    std::array<const std::type_info*, 64> emptyUpdateTypes_{};
+    [[nodiscard]] static std::size_t EmptyUpdateSlot(const std::type_info& type) noexcept {
+        return (reinterpret_cast<std::uintptr_t>(&type) >> 4) % 64;
+    }
     bool needsCompact_ = false;
     bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
     std::uint64_t firstDead_ = std::numeric_limits<std::uint64_t>::max();  // its creation order

@@ -35,6 +35,20 @@ class Recorder : public Behaviour {
     std::string tag_;
 };
 
+// A behaviour with the base per-frame step: it records everything else.
+class Quiet : public Behaviour {
+  public:
+    explicit Quiet(std::string tag) : tag_(std::move(tag)) {}
+
+  protected:
+    void OnEnable() override { journal.push_back(tag_ + ".OnEnable"); }
+    void Start() override { journal.push_back(tag_ + ".Start"); }
+    void OnDisable() override { journal.push_back(tag_ + ".OnDisable"); }
+
+  private:
+    std::string tag_;
+};
+
 struct LifecycleFixture : ::testing::Test {
     HeadlessRuntime rt{HeadlessOptions{.seed = 1}};
     void SetUp() override { journal.clear(); }
@@ -112,6 +126,45 @@ TEST_F(LifecycleFixture, ADisabledBehaviourStartsOnlyOnceEnabled) {
     r->SetEnabled(true);
     rt.Step();
     EXPECT_EQ(journal, (std::vector<std::string>{"x.OnEnable", "x.Start", "x.Update"}));
+}
+
+TEST_F(LifecycleFixture, BehavioursWithoutAPerFrameStepLeaveTheOthersInCreationOrder) {
+    // The first of a quiet type takes part in one pass; later ones of that type none. Their
+    // other notifications, and the per-frame steps of the behaviours around them, are unchanged.
+    auto a = GameObject::Create("a");
+    a->AddComponent<Quiet>("q1");
+    a->AddComponent<Recorder>("r1");
+    rt.Step(2);
+    auto b = GameObject::Create("b");
+    auto q2 = b->AddComponent<Quiet>("q2");
+    b->AddComponent<Recorder>("r2");
+    journal.clear();
+    rt.Step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"q2.Start", "r2.Start", "r1.Update", "r2.Update"}));
+    journal.clear();
+    q2->SetEnabled(false);
+    q2->SetEnabled(true);
+    b->SetActive(false);
+    b->SetActive(true);
+    rt.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"q2.OnDisable", "q2.OnEnable", "q2.OnDisable",
+                                                 "r2.OnDisable", "q2.OnEnable", "r2.OnEnable",
+                                                 "r1.Update", "r2.Update"}));
+    // One created by a per-frame step starts in the next frame, as any other.
+    auto* r1 = a->GetComponent<Recorder>().get();
+    bool spawned = false;
+    r1->onUpdate = [&] {
+        if (spawned) return;
+        spawned = true;
+        a->AddComponent<Quiet>("q3");
+        a->AddComponent<Recorder>("r3");
+    };
+    journal.clear();
+    rt.Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r1.Update", "q3.OnEnable", "r3.Awake",
+                                                 "r3.OnEnable", "r2.Update", "q3.Start", "r3.Start",
+                                                 "r1.Update", "r2.Update", "r3.Update"}));
 }
 
 TEST_F(LifecycleFixture, DestroyingOneBehaviourKeepsItsObjectAndTheOthers) {
