@@ -178,12 +178,13 @@ std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
     return out;
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Behaviour> component) {
-    component->owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
-    component->SetName(name());
+void GameObject::AttachComponent(std::shared_ptr<Behaviour>&& component) {
+    Behaviour& c = *component;
+    c.owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
+    c.SetName(name());
     if (components_.empty()) components_.reserve(4);  // most objects carry a few behaviours
-    components_.push_back(component);
-    Player::Current().OnComponentAdded(component);
+    components_.push_back(std::move(component));
+    Player::Current().OnComponentAdded(components_.back());
 }
 
 std::shared_ptr<GameObject> Scene::FindRoot(std::string_view name) const {

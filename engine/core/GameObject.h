@@ -121,7 +121,7 @@ class GameObject final : public Object {
   private:
     friend class Player;
     friend class Behaviour;
-    void AttachComponent(std::shared_ptr<Behaviour> component);
+    void AttachComponent(std::shared_ptr<Behaviour>&& component);
     template <class T>
     void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
 
@@ -179,7 +179,7 @@ template <class T, class... Args>
 Ref<T> GameObject::AddComponent(Args&&... args) {
     // Behaviours come and go with their objects: their blocks are recycled (FramePool.h).
     auto c = std::allocate_shared<T>(FramePool::Allocator<T>(), std::forward<Args>(args)...);
-    AttachComponent(c);
+    AttachComponent(std::shared_ptr<Behaviour>(c));
     return Ref<T>(std::move(c));
 }
 

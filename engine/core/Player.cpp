@@ -237,9 +237,18 @@ void Player::Compact() {
                                      return b->creationOrder_ < order;
                                  });
     firstDead_ = std::numeric_limits<std::uint64_t>::max();
-    behaviours_.erase(
-        std::remove_if(from, behaviours_.end(), [](const auto& c) { return !c->IsAlive(); }),
-        behaviours_.end());
+    // One pass: a destroyed one is let go where it lies (in list order, as ever), the live ones
+    // after it close up by swapping into the emptied places.
+    auto out = from;
+    for (auto it = from; it != behaviours_.end(); ++it) {
+        if (!(*it)->IsAlive()) {
+            it->reset();
+            continue;
+        }
+        if (out != it) out->swap(*it);
+        ++out;
+    }
+    behaviours_.erase(out, behaviours_.end());
 }
 
 void Player::BehaviourDied(const Behaviour& c) noexcept {
@@ -481,20 +490,20 @@ template <class F>
 void ForEachLiveComponent(const ComponentList& components, F&& f) {
     constexpr std::size_t kFew = 8;
     const std::size_t n = components.size();
-    std::array<Behaviour*, kFew> few{};
-    std::vector<Behaviour*> many;
-    Behaviour** list = few.data();
     if (n > kFew) {
+        std::vector<Behaviour*> many;
         many.reserve(n);
         for (const auto& c : components)
             many.push_back(c.get());
-        list = many.data();
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            few[i] = components[i].get();
+        for (Behaviour* c : many)
+            if (c->IsAlive()) f(*c);
+        return;
     }
+    std::array<Behaviour*, kFew> few;  // NOLINT: the first n are set below
     for (std::size_t i = 0; i < n; ++i)
-        if (list[i]->IsAlive()) f(*list[i]);
+        few[i] = components[i].get();
+    for (std::size_t i = 0; i < n; ++i)
+        if (few[i]->IsAlive()) f(*few[i]);
 }
 
 }  // namespace
@@ -544,8 +553,11 @@ std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
     auto at = std::find_if(list->begin(), list->end(),
                            [&](const std::shared_ptr<GameObject>& o) { return o.get() == &obj; });
     if (at == list->end()) return nullptr;
+    // The ones after it close up, keeping their order (a swap costs less than a move here).
     std::shared_ptr<GameObject> self = std::move(*at);
-    list->erase(at);
+    for (auto next = at + 1; next != list->end(); at = next++)
+        at->swap(*next);
+    list->pop_back();
     return self;
 }
 
