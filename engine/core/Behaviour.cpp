@@ -9,6 +9,7 @@ Behaviour::~Behaviour() = default;
 
 void Behaviour::Update() {
     updateIsEmpty_ = true;
+    if (Player::Exists()) Player::Current().UpdateWasEmpty(*this);
 }
 
 Ref<GameObject> Behaviour::gameObject() const noexcept {

@@ -71,6 +71,12 @@ class Behaviour : public Object {
     // background (Application::isPaused), false when it came back (Player::SyncApplicationPause).
     virtual void OnApplicationPause(bool /*pause*/) {}
 
+    // Marks it destroyed (see Object.h), which takes it out of the per-frame pass too.
+    void MarkDestroyed() noexcept {
+        Object::MarkDestroyed();
+        SetSitOut(kDestroyed, true);
+    }
+
     // Leaves this behaviour out of the per-frame pass from the next frame on, for a behaviour
     // whose per-frame step has nothing to do until something else calls it; the rest of its
     // lifecycle is unchanged.
@@ -87,7 +93,12 @@ class Behaviour : public Object {
     TaskList tasks_;
     // What keeps the behaviour out of the per-frame pass, a bit each, so that the pass tests
     // them all in one comparison.
-    enum SitOut : std::uint8_t { kDisabled = 1, kUpdatesPaused = 2, kPendingDestroy = 4 };
+    enum SitOut : std::uint8_t {
+        kDisabled = 1,
+        kUpdatesPaused = 2,
+        kPendingDestroy = 4,
+        kDestroyed = 8,
+    };
     std::uint8_t sitOut_ = 0;
     [[nodiscard]] bool SitsOut(std::uint8_t why) const noexcept { return (sitOut_ & why) != 0; }
     void SetSitOut(std::uint8_t why, bool on) noexcept {

@@ -165,14 +165,9 @@ void Player::RunUpdates() {
     for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
         Behaviour* c = updatables_[updateIndex_];
         assert(c->owner_ && "a started behaviour has an object");
-        if (c->sitOut_ != 0 || !c->IsAlive() || !c->owner_->activeInHierarchy())
-            continue;  // not active and enabled, paused or waiting to be destroyed
-        Guarded("Update", *c, [&] { c->Update(); });
-        if (c->updateIsEmpty_) [[unlikely]] {
-            needsCompact_ = true;
-            const Behaviour& updated = *c;
-            NoteEmptyUpdate(typeid(updated));
-        }
+        if (c->sitOut_ != 0 || !c->owner_->activeInHierarchy())
+            continue;  // destroyed or waiting to be, disabled, paused, or its object inactive
+        Guarded("Update", *c, [&] { c->Update(); });  // the base step says so itself
     }
     updating_ = false;
 }

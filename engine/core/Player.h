@@ -62,6 +62,11 @@ class Player {
     void EnableChanged(Behaviour& c);
     // A behaviour left the per-frame pass (Behaviour::PauseUpdates).
     void UpdatesPaused() noexcept { needsCompact_ = true; }
+    // The base per-frame step ran: `c` leaves the pass, and so do later ones of its type.
+    void UpdateWasEmpty(const Behaviour& c) noexcept {
+        needsCompact_ = true;
+        NoteEmptyUpdate(typeid(c));
+    }
     // Puts a started behaviour back into the per-frame pass at its place in creation order.
     void ResumeUpdates(Behaviour& c);
     void Destroy(const std::shared_ptr<Object>& obj, float delay);
