@@ -100,7 +100,8 @@ void Player::Frame(double realStep) {
     RunStarts();
     RunUpdates();
     scheduler_.Tick();
-    if (!destroyQueue_.empty()) RunDueDestroys();
+    // The queue's earliest due time is kept, so that a frame with none due costs one test.
+    if (nextDue_ <= Time::timeAsDouble()) RunDueDestroys();
     if (needsCompact_) Compact();
     for (auto& hook : frameEndHooks_)
         hook();
@@ -282,16 +283,6 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
     Scene* scene = loadingScene_ ? loadingScene_ : activeScene();
     obj->scene_ = scene;
     if (scene) scene->roots_.push_back(obj);
-}
-
-void Player::OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
-    c->creationOrder_ = nextCreationOrder_++;
-    behaviours_.push_back(c);
-    if (deferDepth_ > 0) {
-        deferred_.push_back(c.get());
-        return;
-    }
-    RunCreation(*c);
 }
 
 void Player::EndDeferredCreation() {

@@ -56,7 +56,14 @@ class Player {
 
     // ---- used by GameObject, Behaviour, SceneManager and Instantiate ----
     void OnObjectCreated(const std::shared_ptr<GameObject>& obj, const Ref<GameObject>& parent);
-    void OnComponentAdded(const std::shared_ptr<Behaviour>& c);
+    void OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
+        c->creationOrder_ = nextCreationOrder_++;
+        behaviours_.push_back(c);
+        if (deferDepth_ > 0)
+            deferred_.push_back(c.get());
+        else
+            RunCreation(*c);
+    }
     void OnActivated(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void EnableChanged(Behaviour& c);

@@ -135,3 +135,34 @@ TEST_F(DestructionFixture, AChildsWorldPositionFollowsItsParentUntilTheParentIsF
     EXPECT_EQ(child->position(), (Vector3{1, 1, 0}));
     EXPECT_EQ(child->lossyScale(), (Vector3{1, 1, 1}));
 }
+
+TEST_F(DestructionFixture, DestroyedChildrenAndRootsLeaveTheOthersInTheirOrder) {
+    // Children of one parent and root objects of the scene, some destroyed at the end of a
+    // frame and some at once: the rest keep their order, and later ones join at the end.
+    auto board = GameObject::Create("board");
+    std::vector<Ref<GameObject>> children;
+    std::vector<Ref<GameObject>> roots;
+    for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5"}) {
+        children.push_back(GameObject::Create(name, board));
+        roots.push_back(GameObject::Create(std::string("r") + name));
+    }
+    Destroy(children[1]);
+    Destroy(children[4]);
+    Destroy(roots[0]);
+    rt.Step();
+    DestroyImmediate(children[5]);
+    DestroyImmediate(roots[3]);
+    GameObject::Create("c6", board);
+    const auto names = [](const std::vector<Ref<GameObject>>& list) {
+        std::vector<std::string> out;
+        for (const auto& o : list)
+            out.push_back(o->name());
+        return out;
+    };
+    EXPECT_EQ(names(board->children()), (std::vector<std::string>{"c0", "c2", "c3", "c6"}));
+    EXPECT_EQ(board->GetChild(2)->name(), "c3");
+    std::vector<Ref<GameObject>> live;
+    for (const auto& r : Player::Current().activeScene()->roots())
+        if (r->IsAlive() && r->name() != "board") live.emplace_back(r);
+    EXPECT_EQ(names(live), (std::vector<std::string>{"rc1", "rc2", "rc4", "rc5"}));
+}
