@@ -7,6 +7,10 @@ namespace Engine {
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::Start() {
+    if (Player::Exists()) Player::Current().StartWasEmpty(*this);
+}
+
 void Behaviour::Update() {
     updateIsEmpty_ = true;
     if (Player::Exists()) Player::Current().UpdateWasEmpty(*this);

@@ -60,7 +60,9 @@ class Behaviour : public Object {
   protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
-    virtual void Start() {}
+    // The base start step does nothing and tells the runtime so, like the base per-frame step
+    // (an override never calls it either).
+    virtual void Start();
     // The base step does nothing and tells the runtime so: a behaviour that does not override
     // Update is left out of the per-frame pass after its first frame, and a later behaviour of
     // the same type from the start (an override therefore never calls this base step).

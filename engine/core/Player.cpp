@@ -144,7 +144,7 @@ void Player::RunStarts() {
         c->started_ = true;
         c->inStartQueue_ = false;
         const Behaviour& started = *c;
-        if (HasEmptyUpdate(typeid(started))) c->updateIsEmpty_ = true;
+        if (HasEmptySteps(typeid(started), kEmptyUpdate)) c->updateIsEmpty_ = true;
         Guarded("Start", *c, [&] { c->Start(); });
         // From its first frame on it takes part in the per-frame pass.
         if (c->IsAlive() && !c->SitsOut(Behaviour::kUpdatesPaused) && !c->inUpdatables_)
@@ -173,12 +173,10 @@ void Player::RunUpdates() {
     updating_ = false;
 }
 
-bool Player::HasEmptyUpdate(const std::type_info& type) const noexcept {
-    return emptyUpdateTypes_[EmptyUpdateSlot(type)] == &type;
-}
-
-void Player::NoteEmptyUpdate(const std::type_info& type) noexcept {
-    emptyUpdateTypes_[EmptyUpdateSlot(type)] = &type;
+void Player::NoteEmptySteps(const std::type_info& type, std::uint8_t steps) noexcept {
+    TypeSteps& slot = emptySteps_[EmptyStepsSlot(type)];
+    if (slot.type != &type) slot = {&type, 0};
+    slot.steps |= steps;
 }
 
 void Player::ResumeUpdates(Behaviour& c) {
@@ -300,6 +298,14 @@ void Player::EndDeferredCreation() {
 
 void Player::QueueStart(Behaviour& c) {
     if (c.started_ || c.inStartQueue_) return;
+    // A behaviour whose start and per-frame steps both do nothing has nothing to wait for: it
+    // counts as started at once, which nothing but the runtime's own lists can tell.
+    const Behaviour& queued = c;
+    if (HasEmptySteps(typeid(queued), kEmptyStart | kEmptyUpdate)) {
+        c.started_ = true;
+        c.updateIsEmpty_ = true;
+        return;
+    }
     c.inStartQueue_ = true;
     if (c.startOrder_ == 0) {
         c.startOrder_ = ++nextStartOrder_;

@@ -72,8 +72,10 @@ class Player {
     // The base per-frame step ran: `c` leaves the pass, and so do later ones of its type.
     void UpdateWasEmpty(const Behaviour& c) noexcept {
         needsCompact_ = true;
-        NoteEmptyUpdate(typeid(c));
+        NoteEmptySteps(typeid(c), kEmptyUpdate);
     }
+    // The base start step ran: see QueueStart.
+    void StartWasEmpty(const Behaviour& c) noexcept { NoteEmptySteps(typeid(c), kEmptyStart); }
     // Puts a started behaviour back into the per-frame pass at its place in creation order.
     void ResumeUpdates(Behaviour& c);
     void Destroy(const std::shared_ptr<Object>& obj, float delay);
@@ -138,10 +140,15 @@ class Player {
     // Inserts `c` into updatables_ in creation order, moving the pass in progress with it;
     // a behaviour whose type has the base per-frame step stays out.
     void InsertUpdatable(Behaviour& c);
-    // Whether behaviours of the dynamic type `type` were seen to have the base per-frame step
-    // (which does nothing), and the note that they do.
-    [[nodiscard]] bool HasEmptyUpdate(const std::type_info& type) const noexcept;
-    void NoteEmptyUpdate(const std::type_info& type) noexcept;
+    // The steps of Behaviour that do nothing, as seen run for a dynamic type: its behaviours
+    // need no place in the per-frame pass (kEmptyUpdate), and with both no start step either.
+    enum EmptySteps : std::uint8_t { kEmptyUpdate = 1, kEmptyStart = 2 };
+    [[nodiscard]] bool HasEmptySteps(const std::type_info& type,
+                                     std::uint8_t steps) const noexcept {
+        const TypeSteps& slot = emptySteps_[EmptyStepsSlot(type)];
+        return slot.type == &type && (slot.steps & steps) == steps;
+    }
+    void NoteEmptySteps(const std::type_info& type, std::uint8_t steps) noexcept;
     void RunUpdates();
     void RunDueDestroys();
     void RunPendingLoads();
@@ -174,10 +181,14 @@ class Player {
     // behaviours that behaviours_ holds, and Compact drops destroyed ones from both before
     // behaviours_ lets them go.
     std::vector<Behaviour*> updatables_;
-    // The dynamic types seen with the base per-frame step (see HasEmptyUpdate), a slot each by
-    // the address of the type's identity (a type that loses its slot to another is met again).
-    std::array<const std::type_info*, 64> emptyUpdateTypes_{};
-    [[nodiscard]] static std::size_t EmptyUpdateSlot(const std::type_info& type) noexcept {
+    // The dynamic types seen with steps that do nothing (see HasEmptySteps), a slot each by the
+    // address of the type's identity (a type that loses its slot to another is met again).
+    struct TypeSteps {
+        const std::type_info* type = nullptr;
+        std::uint8_t steps = 0;
+    };
+    std::array<TypeSteps, 64> emptySteps_{};
+    [[nodiscard]] static std::size_t EmptyStepsSlot(const std::type_info& type) noexcept {
         return (reinterpret_cast<std::uintptr_t>(&type) >> 4) % 64;
     }
     bool needsCompact_ = false;

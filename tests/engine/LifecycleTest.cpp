@@ -49,6 +49,20 @@ class Quiet : public Behaviour {
     std::string tag_;
 };
 
+// A behaviour with the base start and per-frame steps.
+class Silent : public Behaviour {
+  public:
+    explicit Silent(std::string tag) : tag_(std::move(tag)) {}
+
+  protected:
+    void OnEnable() override { journal.push_back(tag_ + ".OnEnable"); }
+    void OnDisable() override { journal.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(tag_ + ".OnDestroy"); }
+
+  private:
+    std::string tag_;
+};
+
 struct LifecycleFixture : ::testing::Test {
     HeadlessRuntime rt{HeadlessOptions{.seed = 1}};
     void SetUp() override { journal.clear(); }
@@ -165,6 +179,32 @@ TEST_F(LifecycleFixture, BehavioursWithoutAPerFrameStepLeaveTheOthersInCreationO
     EXPECT_EQ(journal, (std::vector<std::string>{"r1.Update", "q3.OnEnable", "r3.Awake",
                                                  "r3.OnEnable", "r2.Update", "q3.Start", "r3.Start",
                                                  "r1.Update", "r2.Update", "r3.Update"}));
+}
+
+TEST_F(LifecycleFixture, BehavioursWithNothingToStartOrStepGetEveryOtherNotification) {
+    // The first of the type runs its base steps once; the later ones, created active, created
+    // inactive, disabled before their first frame or destroyed in it, are told as ever.
+    GameObject::Create("first")->AddComponent<Silent>("s0");
+    auto r = GameObject::Create("r")->AddComponent<Recorder>("r");
+    rt.Step(2);
+    auto a = GameObject::Create("a");
+    auto s1 = a->AddComponent<Silent>("s1");
+    auto b = GameObject::Create("b");
+    b->SetActive(false);
+    b->AddComponent<Silent>("s2");
+    auto s3 = GameObject::Create("c")->AddComponent<Silent>("s3");
+    s3->SetEnabled(false);
+    journal.clear();
+    rt.Step();
+    b->SetActive(true);
+    s1->SetEnabled(false);
+    s3->SetEnabled(true);
+    Destroy(a);
+    rt.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Update", "s2.OnEnable", "s1.OnDisable",
+                                                 "s3.OnEnable", "r.Update", "s1.OnDestroy"}));
+    EXPECT_FALSE(static_cast<bool>(s1));
+    EXPECT_TRUE(static_cast<bool>(s3));
 }
 
 TEST_F(LifecycleFixture, DestroyingOneBehaviourKeepsItsObjectAndTheOthers) {
