@@ -58,7 +58,7 @@ int AddName(std::vector<std::string>& names, const std::string& name) {
 
 // A transition from a state that does not exist never fires.
 constexpr int kNoState = -2;
-// The triggers an animator keeps as bits (Animator::kBits).
+// The triggers and bools an animator keeps as bits (Animator::kBits).
 constexpr int kTriggerBits = 64;
 
 }  // namespace
@@ -94,6 +94,9 @@ void AnimatorController::Link() const {
             leaving.transitions.push_back(at);
             if (link.trigger >= 0 && link.trigger < kTriggerBits)
                 leaving.triggerBits |= std::uint64_t{1} << link.trigger;
+            else if (link.trigger < 0 && link.boolIndex < kTriggerBits)
+                (link.boolValue ? leaving.boolsOnTrue : leaving.boolsOnFalse) |= std::uint64_t{1}
+                                                                                 << link.boolIndex;
             else
                 leaving.readsMore = true;
         };
@@ -288,8 +291,11 @@ bool Animator::ApplyTransitions() {
     const AnimatorController::Links::Leaving& leaving =
         stateIndex_ >= 0 && state < links.leaving.size() ? links.leaving[state]
                                                          : links.leavingNoState;
-    // Most states are left only by triggers: with none of theirs set, nothing can fire.
-    if (!leaving.readsMore && (triggerBits_ & leaving.triggerBits) == 0) return false;
+    // With none of the state's triggers set and none of its bools at a value it leaves on,
+    // nothing can fire (a bool unset reads false).
+    if (!leaving.readsMore && (triggerBits_ & leaving.triggerBits) == 0 &&
+        (boolValues_ & leaving.boolsOnTrue) == 0 && (~boolValues_ & leaving.boolsOnFalse) == 0)
+        return false;
     return TakeTransition(leaving);
 }
 
@@ -299,7 +305,10 @@ bool Animator::TakeTransition(const AnimatorController::Links::Leaving& leaving)
         const auto& t = transitions[static_cast<std::size_t>(at)];
         if (t.trigger >= 0) {
             if (!TriggerSet(t.trigger)) continue;
-            ConsumeTrigger(t.trigger);
+            if (t.trigger < kBits)
+                triggerBits_ &= ~(std::uint64_t{1} << t.trigger);
+            else
+                ConsumeTrigger(t.trigger);
             EnterState(t.to);
             return true;
         }

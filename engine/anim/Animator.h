@@ -83,12 +83,14 @@ class AnimatorController final : public Object {
         int defaultState = -1;
         std::vector<int> next;  // per state
         std::vector<TransitionLink> transitions;
-        // What can leave a state: its transitions (from it or from any state) in list order,
-        // the bits of the triggers among them that are kept as bits, and whether any of them
-        // reads a bool or a trigger kept by name.
+        // What can leave a state: its transitions (from it or from any state) in list order;
+        // among them, the bits of the triggers kept as bits and of the bools kept as bits that
+        // fire on true and on false; and whether any reads a trigger or a bool kept by name.
         struct Leaving {
             std::vector<int> transitions;
             std::uint64_t triggerBits = 0;
+            std::uint64_t boolsOnTrue = 0;
+            std::uint64_t boolsOnFalse = 0;
             bool readsMore = false;
         };
         std::vector<Leaving> leaving;  // per state

@@ -193,4 +193,39 @@ TEST(AnimatorTriggers, TriggersBeyondTheFirstSixtyFourFireLikeTheOthers) {
     EXPECT_EQ(anim->currentStateName(), "s68");
 }
 
+TEST(AnimatorBools, BoolsBeyondTheFirstSixtyFourFireLikeTheOthersAndReadFalseUntilSet) {
+    HeadlessRuntime rt{HeadlessOptions{.step = 0.1, .seed = 1}};
+    // "back" is the first bool (kept as a bit), then 63 that only an unreachable state reads,
+    // then "go" and "hold" beyond them.
+    std::string transitions = R"({"from": "s2", "to": "s0", "bool": "back"})";
+    for (int i = 1; i <= 63; ++i)
+        transitions += R"(, {"from": "never", "to": "s0", "bool": "f)" + std::to_string(i) + "\"}";
+    transitions += R"(, {"from": "s0", "to": "s1", "bool": "go"})";
+    transitions += R"(, {"from": "s1", "to": "s2", "bool": "hold", "value": false})";
+    auto controller = AnimatorController::FromJson("bools", R"({"states": [
+        {"name": "s0", "clip": {"length": 1, "loop": true}},
+        {"name": "s1", "clip": {"length": 1, "loop": true}},
+        {"name": "s2", "clip": {"length": 1, "loop": true}},
+        {"name": "never"}], "transitions": [)" + transitions + "]}");
+    auto anim = GameObject::Create("bools")->AddComponent<Animator>(controller);
+    rt.Step(2);
+    EXPECT_EQ(anim->currentStateName(), "s0");
+    // "go" leaves s0, and "hold", never set, reads false and leaves s1 in the same advance.
+    anim->SetBool("go", true);
+    rt.Step();
+    EXPECT_EQ(anim->currentStateName(), "s2");
+    anim->SetBool("go", false);
+    anim->SetBool("back", true);
+    rt.Step();
+    EXPECT_EQ(anim->currentStateName(), "s0");
+    anim->SetBool("back", false);
+    anim->SetBool("hold", true);
+    anim->SetBool("go", true);
+    rt.Step(2);
+    EXPECT_EQ(anim->currentStateName(), "s1");
+    anim->SetBool("hold", false);
+    rt.Step();
+    EXPECT_EQ(anim->currentStateName(), "s2");
+}
+
 }  // namespace
