@@ -185,10 +185,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::Rebind(const std::shared_ptr<const AnimatorController>& next) {
     if (next == controller_) return;
-    if (triggerBits_ == 0 && boolSet_ == 0 && otherTriggers_.empty() && otherBools_.empty()) {
-        controller_ = next;  // nothing set to carry over (a new animator's first controller)
-        return;
-    }
+    // Nothing set to carry over (a new animator's first controller): SetController takes it.
+    if (triggerBits_ == 0 && boolSet_ == 0 && otherTriggers_.empty() && otherBools_.empty()) return;
     std::vector<std::string> triggers = std::move(otherTriggers_);
     otherTriggers_.clear();
     std::map<std::string, bool, std::less<>> bools = std::move(otherBools_);

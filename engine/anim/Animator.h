@@ -193,7 +193,8 @@ class Animator : public Behaviour {
     [[nodiscard]] bool TriggerSet(int index) const noexcept;
     void ConsumeTrigger(int index) noexcept;
     [[nodiscard]] bool BoolValue(int index) const;
-    // Moves the triggers and bools set so far onto the indices of a new controller.
+    // Moves the triggers and bools set so far onto the indices of a new controller (which the
+    // caller makes the current one afterwards in any case).
     void Rebind(const std::shared_ptr<const AnimatorController>& next);
     // True when only a trigger or a bool can change the state from here.
     [[nodiscard]] bool CanRest() const noexcept;
