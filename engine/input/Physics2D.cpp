@@ -33,8 +33,9 @@ namespace {
 
 // Every collider that has woken, in that order, with its address (read only while the weak
 // reference says it is there). Destroyed ones are skipped as the cast meets them and swept out
-// now and then: when a cast met more than kSweepAfter of them, and when the list has doubled
-// since its last sweep (so that it stays within twice the live colliders, casts or not).
+// now and then: when a cast met more than kSweepAfter of them, and when a new collider finds
+// the list twice as long as after its last sweep (or 64 long), so that it stays bounded
+// whether casts happen or not.
 struct Registered {
     std::weak_ptr<Collider2D> ref;
     Collider2D* collider;
