@@ -43,8 +43,9 @@ int AnimatorController::StateIndex(std::string_view name) const noexcept {
 namespace {
 
 int IndexIn(const std::vector<std::string>& names, std::string_view name) {
+    // As views, names of another length are told apart without comparing their characters.
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<int>(i);
+        if (std::string_view(names[i]) == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -57,6 +58,8 @@ int AddName(std::vector<std::string>& names, const std::string& name) {
 
 // A transition from a state that does not exist never fires.
 constexpr int kNoState = -2;
+// The triggers and bools an animator keeps as bits (Animator::kBits).
+constexpr int kTriggerBits = 64;
 
 }  // namespace
 
@@ -73,6 +76,7 @@ void AnimatorController::Link() const {
     links.defaultState = StateIndex(defaultState);
     for (const auto& s : states)
         links.next.push_back(s.next.empty() ? -1 : StateIndex(s.next));
+    links.leaving.resize(states.size());
     for (const auto& t : transitions) {
         TransitionLink link;
         if (!t.from.empty()) {
@@ -85,6 +89,24 @@ void AnimatorController::Link() const {
         else
             link.boolIndex = AddName(links.boolNames, t.boolName);
         link.boolValue = t.boolValue;
+        const int at = static_cast<int>(links.transitions.size());
+        auto leaves = [&](Links::Leaving& leaving) {
+            leaving.transitions.push_back(at);
+            if (link.trigger >= 0 && link.trigger < kTriggerBits)
+                leaving.triggerBits |= std::uint64_t{1} << link.trigger;
+            else if (link.trigger < 0 && link.boolIndex < kTriggerBits)
+                (link.boolValue ? leaving.boolsOnTrue : leaving.boolsOnFalse) |= std::uint64_t{1}
+                                                                                 << link.boolIndex;
+            else
+                leaving.readsMore = true;
+        };
+        if (link.from == -1) {
+            leaves(links.leavingNoState);
+            for (auto& leaving : links.leaving)
+                leaves(leaving);
+        } else if (link.from >= 0) {
+            leaves(links.leaving[static_cast<std::size_t>(link.from)]);
+        }
         links.transitions.push_back(link);
     }
     links_ = std::move(links);
@@ -163,6 +185,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::Rebind(const std::shared_ptr<const AnimatorController>& next) {
     if (next == controller_) return;
+    // Nothing set to carry over (a new animator's first controller): SetController takes it.
+    if (triggerBits_ == 0 && boolSet_ == 0 && otherTriggers_.empty() && otherBools_.empty()) return;
     std::vector<std::string> triggers = std::move(otherTriggers_);
     otherTriggers_.clear();
     std::map<std::string, bool, std::less<>> bools = std::move(otherBools_);
@@ -203,6 +227,7 @@ void Animator::ResetTrigger(std::string_view name) {
 }
 
 bool Animator::TriggerSet(int index) const noexcept {
+    static_assert(kBits == kTriggerBits, "the controller's links mark the triggers kept as bits");
     if (index < kBits) return (triggerBits_ & (std::uint64_t{1} << index)) != 0;
     const std::string& name = controller_->links().triggerNames[static_cast<std::size_t>(index)];
     return std::find(otherTriggers_.begin(), otherTriggers_.end(), name) != otherTriggers_.end();
@@ -256,15 +281,36 @@ void Animator::EnterState(int index) {
     state_ = index >= 0 ? &controller_->states[static_cast<std::size_t>(index)] : nullptr;
     stateTime_ = 0;
     transitionsDirty_ = true;
+    absSpeed_ = state_ ? std::abs(state_->speed) : 0;
+    endsByClip_ = state_ && state_->clip && !state_->clip->loop && !state_->next.empty();
+    clipEnd_ = endsByClip_ ? state_->clip->length : 0;
 }
 
 bool Animator::ApplyTransitions() {
     if (!controller_) return false;
-    for (const auto& t : controller_->links().transitions) {
-        if (t.from != -1 && (stateIndex_ < 0 || stateIndex_ != t.from)) continue;
+    const AnimatorController::Links& links = controller_->links();
+    const auto state = static_cast<std::size_t>(stateIndex_);
+    const AnimatorController::Links::Leaving& leaving =
+        stateIndex_ >= 0 && state < links.leaving.size() ? links.leaving[state]
+                                                         : links.leavingNoState;
+    // With none of the state's triggers set and none of its bools at a value it leaves on,
+    // nothing can fire (a bool unset reads false).
+    if (!leaving.readsMore && (triggerBits_ & leaving.triggerBits) == 0 &&
+        (boolValues_ & leaving.boolsOnTrue) == 0 && (~boolValues_ & leaving.boolsOnFalse) == 0)
+        return false;
+    return TakeTransition(leaving);
+}
+
+bool Animator::TakeTransition(const AnimatorController::Links::Leaving& leaving) {
+    const auto& transitions = controller_->links().transitions;
+    for (const int at : leaving.transitions) {
+        const auto& t = transitions[static_cast<std::size_t>(at)];
         if (t.trigger >= 0) {
             if (!TriggerSet(t.trigger)) continue;
-            ConsumeTrigger(t.trigger);
+            if (t.trigger < kBits)
+                triggerBits_ &= ~(std::uint64_t{1} << t.trigger);
+            else
+                ConsumeTrigger(t.trigger);
             EnterState(t.to);
             return true;
         }
@@ -277,6 +323,11 @@ bool Animator::ApplyTransitions() {
 }
 
 void Animator::Advance(float seconds) {
+    if (resting_ || transitionsDirty_) ApplyPending();
+    Play(seconds);
+}
+
+void Animator::ApplyPending() {
     if (resting_) {
         stateTime_ += RestedTime();
         restingSince_ = Time::timeAsDouble();
@@ -290,18 +341,18 @@ void Animator::Advance(float seconds) {
         // above cut the chain short, look again at the next advance.
         transitionsDirty_ = fired;
     }
-    if (!state_) return;
-    stateTime_ += seconds * std::abs(state_->speed);
-    if (state_->clip && !state_->clip->loop && !state_->next.empty() &&
-        stateTime_ >= state_->clip->length) {
-        float over = stateTime_ - state_->clip->length;
-        EnterState(controller_->links().next[static_cast<std::size_t>(stateIndex_)]);
-        stateTime_ = over;
-    }
+}
+
+void Animator::EndClip() {
+    float over = stateTime_ - clipEnd_;
+    EnterState(controller_->links().next[static_cast<std::size_t>(stateIndex_)]);
+    stateTime_ = over;
 }
 
 void Animator::Update() {
-    Advance(Time::deltaTime());
+    // Advance by the frame's step, with the common case (nothing pending) in line.
+    if (resting_ || transitionsDirty_) ApplyPending();
+    Play(Time::deltaTime());
     if (!CanRest()) return;
     resting_ = true;
     restingSince_ = Time::timeAsDouble();
@@ -320,8 +371,7 @@ void Animator::OnDisable() {
 }
 
 bool Animator::CanRest() const noexcept {
-    if (transitionsDirty_) return false;
-    return !state_ || !state_->clip || state_->clip->loop || state_->next.empty();
+    return !transitionsDirty_ && !endsByClip_;
 }
 
 void Animator::Wake() {
@@ -329,12 +379,13 @@ void Animator::Wake() {
         stateTime_ += RestedTime();
         resting_ = false;
     }
-    ResumeUpdates();
+    // Out of the pass while disabled or inactive: enabling it (OnEnable) brings it back.
+    if (isActiveAndEnabled()) ResumeUpdates();
 }
 
 float Animator::RestedTime() const noexcept {
     if (!resting_ || !state_) return 0;
-    return static_cast<float>(Time::timeAsDouble() - restingSince_) * std::abs(state_->speed);
+    return static_cast<float>(Time::timeAsDouble() - restingSince_) * absSpeed_;
 }
 
 float Animator::stateTime() const noexcept {

@@ -83,6 +83,18 @@ class AnimatorController final : public Object {
         int defaultState = -1;
         std::vector<int> next;  // per state
         std::vector<TransitionLink> transitions;
+        // What can leave a state: its transitions (from it or from any state) in list order;
+        // among them, the bits of the triggers kept as bits and of the bools kept as bits that
+        // fire on true and on false; and whether any reads a trigger or a bool kept by name.
+        struct Leaving {
+            std::vector<int> transitions;
+            std::uint64_t triggerBits = 0;
+            std::uint64_t boolsOnTrue = 0;
+            std::uint64_t boolsOnFalse = 0;
+            bool readsMore = false;
+        };
+        std::vector<Leaving> leaving;  // per state
+        Leaving leavingNoState;        // while no state plays
         std::vector<std::string> triggerNames;
         std::vector<std::string> boolNames;
     };
@@ -165,15 +177,29 @@ class Animator : public Behaviour {
     static constexpr int kBits = 64;
 
     void EnterState(int index);
+    // The first part of an advance: the time rested so far, then the pending transitions.
+    void ApplyPending();
+    // The second part: plays `seconds` of the current state, and goes on to its `next` when
+    // the clip has played.
+    void Play(float seconds) {
+        if (!state_) return;
+        stateTime_ += seconds * absSpeed_;
+        if (endsByClip_ && stateTime_ >= clipEnd_) EndClip();
+    }
+    void EndClip();
     bool ApplyTransitions();
+    // The first transition of `leaving` that can fire now, taken; false when none can.
+    bool TakeTransition(const AnimatorController::Links::Leaving& leaving);
     [[nodiscard]] bool TriggerSet(int index) const noexcept;
     void ConsumeTrigger(int index) noexcept;
     [[nodiscard]] bool BoolValue(int index) const;
-    // Moves the triggers and bools set so far onto the indices of a new controller.
+    // Moves the triggers and bools set so far onto the indices of a new controller (which the
+    // caller makes the current one afterwards in any case).
     void Rebind(const std::shared_ptr<const AnimatorController>& next);
     // True when only a trigger or a bool can change the state from here.
     [[nodiscard]] bool CanRest() const noexcept;
-    // Ends a rest: the time rested goes into stateTime_, and the per-frame step runs again.
+    // Ends a rest: the time rested goes into stateTime_, and the per-frame step runs again
+    // (when the animator is disabled or its object inactive, enabling it brings the step back).
     void Wake();
     // The game time spent resting so far, scaled by the state's speed.
     [[nodiscard]] float RestedTime() const noexcept;
@@ -182,6 +208,11 @@ class Animator : public Behaviour {
     const AnimatorStateDef* state_ = nullptr;
     int stateIndex_ = -1;
     float stateTime_ = 0;
+    // Read from state_ when it is entered: |speed|, and the clip's length when the state goes on
+    // to its `next` once the clip has played.
+    float absSpeed_ = 0;
+    float clipEnd_ = 0;
+    bool endsByClip_ = false;
     // Triggers set and not yet consumed: the controller's first kBits as bits, others by name.
     std::uint64_t triggerBits_ = 0;
     std::vector<std::string> otherTriggers_;

@@ -35,7 +35,7 @@ Ref<Camera> Camera::main() {
     if (!Player::Exists()) return {};
     // The answer rarely changes: keep the last one while it still qualifies.
     static Ref<Camera> last;
-    if (last && last->isActiveAndEnabled() && last->gameObject()->CompareTag("MainCamera"))
+    if (last && last->isActiveAndEnabled() && last->gameObjectPtr()->CompareTag("MainCamera"))
         return last;
     last = {};
     for (const auto& b : Player::Current().behaviours()) {

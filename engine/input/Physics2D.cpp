@@ -1,5 +1,6 @@
 #include "engine/input/Physics2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,35 +32,58 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 namespace {
 
 // Every collider that has woken, in that order, with its address (read only while the weak
-// reference says it is there); destroyed ones are dropped as the cast meets them.
+// reference says it is there). Destroyed ones are skipped as the cast meets them and swept out
+// now and then: when a cast met more than kSweepAfter of them, and when a new collider finds
+// the list twice as long as after its last sweep (or 64 long), so that it stays bounded
+// whether casts happen or not.
 struct Registered {
     std::weak_ptr<Collider2D> ref;
     Collider2D* collider;
 };
-std::vector<Registered>& Colliders() {
-    static std::vector<Registered> colliders;
-    return colliders;
+struct Registry {
+    std::vector<Registered> colliders;
+    std::size_t sweepAt = 64;  // the size at which a new collider sweeps the list first
+};
+constexpr std::size_t kSweepAfter = 8;
+
+Registry& Colliders() {
+    static Registry registry;
+    return registry;
+}
+
+bool Gone(const Registered& r) noexcept {
+    return r.ref.expired() || !r.collider->IsAlive();
+}
+
+void Sweep(Registry& registry) {
+    std::erase_if(registry.colliders, Gone);
+    registry.sweepAt = std::max<std::size_t>(64, 2 * registry.colliders.size());
 }
 
 }  // namespace
 
 void Collider2D::Awake() {
-    Colliders().push_back({std::static_pointer_cast<Collider2D>(shared_from_this()), this});
+    Registry& registry = Colliders();
+    if (registry.colliders.size() >= registry.sweepAt) Sweep(registry);
+    registry.colliders.push_back({std::static_pointer_cast<Collider2D>(shared_from_this()), this});
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
-    auto& all = Colliders();
-    auto gone = [](const Registered& r) { return r.ref.expired() || !r.collider->IsAlive(); };
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (gone(all[i])) {
-            std::erase_if(all, gone);
-            return Raycast(origin, {});
+    Registry& registry = Colliders();
+    std::size_t met = 0;  // destroyed colliders met
+    RaycastHit2D hit;
+    for (const Registered& r : registry.colliders) {
+        if (Gone(r)) {
+            ++met;
+            continue;
         }
-        Collider2D* col = all[i].collider;
-        if (col->isActiveAndEnabled() && col->OverlapPoint(origin))
-            return {Ref<Collider2D>(all[i].ref.lock()), origin};
+        if (r.collider->isActiveAndEnabled() && r.collider->OverlapPoint(origin)) {
+            hit = {Ref<Collider2D>(r.ref.lock()), origin};
+            break;
+        }
     }
-    return {};
+    if (met > kSweepAfter) Sweep(registry);
+    return hit;
 }
 
 }  // namespace Engine

@@ -41,7 +41,8 @@ class Physics2D {
   public:
     // A ray from `origin` with a zero direction: the first enabled collider on an active object
     // (in creation order) that contains the point; an empty hit when none does.
-    // Cost: one test per live collider, no search through other behaviours.
+    // Cost: one test per live collider up to the hit, and one look at each destroyed one met
+    // (those are swept from the list now and then); no search through other behaviours.
     [[nodiscard]] static RaycastHit2D Raycast(Vector2 origin, Vector2 direction = {});
 };
 

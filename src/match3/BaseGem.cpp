@@ -157,6 +157,11 @@ float BaseGem::Matched(float delay) {
 
 float BaseGem::PlayState(const char* trigger, float delay) {
     StopTask(animationTask);
+    // The hold below switches the animator off first thing; switched off before the trigger is
+    // set, the animator takes the trigger without rejoining the per-frame pass in between. (A
+    // gem on an inactive object starts no hold, and its animator stays as it is.)
+    const Engine::GameObject* object = gameObjectPtr();
+    if (IsAlive() && object && object->activeInHierarchy()) animator->SetEnabled(false);
     animator->SetTrigger(trigger);
     animationTask = StartTask(IEAnimationDelay(delay));
     return Utilities::Miscellaneous::GetCurrentStateDuration(animator.get(), 0) + delay;

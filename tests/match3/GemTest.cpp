@@ -126,6 +126,22 @@ TEST_F(GemBehaviour, CreatingHoldsTheAnimationForTheDelayAndReturnsItsLengthPlus
     EXPECT_FLOAT_EQ(gem->Matched(0), 0.3f);
 }
 
+TEST_F(GemBehaviour, AStateAskedOfAGemOnAnInactiveObjectHoldsNothing) {
+    SetBoard("A");
+    Ref<BaseGem> gem = Gem(0, 0);
+    rt.RunFor(1);
+    gem->gameObject()->SetActive(false);
+    // No hold can start there: the animator stays on, and takes the state when it is back.
+    EXPECT_FLOAT_EQ(gem->Creating(0.4f), 0.25f + 0.4f);
+    EXPECT_TRUE(gem->animator->enabled());
+    EXPECT_FALSE(gem->animationTask.IsRunning());
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error).size(), 1u);
+    gem->gameObject()->SetActive(true);
+    rt.Step();
+    EXPECT_EQ(gem->animator->currentStateName(), "creating");
+    EXPECT_GT(gem->animator->stateTime(), 0);
+}
+
 TEST_F(GemBehaviour, DestroyGemPlaysMatchedThenDestroysTheObjectAndLeavesTheBoard) {
     SetBoard("AB");
     Ref<BaseGem> gem = Gem(0, 0);

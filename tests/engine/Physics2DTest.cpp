@@ -1,0 +1,85 @@
+// The point ray cast among colliders that come and go: destroyed ones are never found, the first
+// live one in wake order is, and the list of colliders keeps working through long runs of
+// creations and destructions, with casts or without.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Player.h"
+#include "engine/headless/HeadlessRuntime.h"
+#include "engine/input/Physics2D.h"
+
+using namespace Engine;
+
+namespace {
+
+struct RaycastFixture : ::testing::Test {
+    HeadlessRuntime rt{HeadlessOptions{.step = 0.1, .seed = 5}};
+
+    // A unit box collider centred on (x, 0).
+    static Ref<BoxCollider2D> Box(float x) {
+        auto obj = GameObject::Create("box");
+        obj->SetPosition({x, 0, 0});
+        return obj->AddComponent<BoxCollider2D>();
+    }
+};
+
+TEST_F(RaycastFixture, DestroyedCollidersAreSkippedAndTheFirstLiveOneIsFound) {
+    std::vector<Ref<BoxCollider2D>> boxes;
+    for (int i = 0; i < 30; ++i)
+        boxes.push_back(Box(0));
+    // Destroyed ones in front, between and behind the live ones, some at once, some at the
+    // frame's end.
+    for (int i = 0; i < 30; ++i) {
+        if (i == 20 || i == 24) continue;
+        if (i % 2)
+            DestroyImmediate(boxes[static_cast<std::size_t>(i)]->gameObject());
+        else
+            Destroy(boxes[static_cast<std::size_t>(i)]->gameObject());
+    }
+    rt.Step();
+    EXPECT_EQ(Physics2D::Raycast({0, 0}).collider, boxes[20]);
+    EXPECT_EQ(Physics2D::Raycast({0.2f, 0.3f}).collider, boxes[20]);
+    DestroyImmediate(boxes[20]->gameObject());
+    EXPECT_EQ(Physics2D::Raycast({0, 0}).collider, boxes[24]);
+    // A disabled collider is passed over, not dropped.
+    boxes[24]->SetEnabled(false);
+    EXPECT_FALSE(Physics2D::Raycast({0, 0}));
+    boxes[24]->SetEnabled(true);
+    EXPECT_EQ(Physics2D::Raycast({0, 0}).collider, boxes[24]);
+}
+
+TEST_F(RaycastFixture, ManyCollidersMadeAndDestroyedWithoutACastLeaveTheCastRight) {
+    Ref<BoxCollider2D> oldest = Box(5);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<Ref<BoxCollider2D>> batch;
+        for (int i = 0; i < 20; ++i)
+            batch.push_back(Box(static_cast<float>(i)));
+        for (const auto& box : batch)
+            DestroyImmediate(box->gameObject());
+    }
+    Ref<BoxCollider2D> newest = Box(5);
+    EXPECT_EQ(Physics2D::Raycast({5, 0}).collider, oldest);
+    DestroyImmediate(oldest->gameObject());
+    EXPECT_EQ(Physics2D::Raycast({5, 0}).collider, newest);
+    EXPECT_FALSE(Physics2D::Raycast({3, 0}));
+}
+
+TEST_F(RaycastFixture, CastsBetweenCreationsFollowWakeOrderThroughout) {
+    // Each round replaces the front half of the row with new colliders at the same places; a
+    // cast must find the oldest live collider at each place.
+    std::vector<Ref<BoxCollider2D>> row;
+    for (int i = 0; i < 12; ++i)
+        row.push_back(Box(static_cast<float>(i)));
+    for (int round = 0; round < 30; ++round) {
+        for (std::size_t i = 0; i < 6; ++i) {
+            DestroyImmediate(row[i]->gameObject());
+            row[i] = Box(static_cast<float>(i));
+        }
+        for (std::size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(Physics2D::Raycast({static_cast<float>(i), 0.1f}).collider, row[i])
+                << "round " << round << ", place " << i;
+    }
+}
+
+}  // namespace
