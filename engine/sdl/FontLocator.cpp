@@ -13,9 +13,11 @@ constexpr FcChar32 kProbeGlyph = 0x4E2D;  // a common Chinese character
 // The soname of the fontconfig ABI this code is built against.
 constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
 
-// fontconfig's functions, from the library loaded for one search and closed after it: nothing
-// else in the program uses fontconfig, so its code and its caches (it reads its whole
-// configuration and font list) do not stay for the rest of the run.
+// fontconfig's functions, from the library loaded when the first search runs (on the search's
+// thread, beside the window's start, instead of with the window's other libraries): nothing
+// else in the program uses fontconfig. Its caches (it reads its whole configuration and font
+// list) are freed after each search. The library stays loaded: what it still holds after that
+// is kept reachable.
 struct Fontconfig {
     decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts;
     decltype(&FcConfigDestroy) configDestroy;
@@ -32,44 +34,44 @@ struct Fontconfig {
     decltype(&FcFini) fini;
 };
 
-// The library while it is open (closed when this ends).
-class FontconfigLibrary {
-  public:
-    FontconfigLibrary() : handle_(dlopen(kFontconfigLibrary, RTLD_LAZY | RTLD_LOCAL)) {
-        if (!handle_) return;
-        ok_ = Resolve(f_.initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") &&
-              Resolve(f_.configDestroy, "FcConfigDestroy") &&
-              Resolve(f_.configSubstitute, "FcConfigSubstitute") &&
-              Resolve(f_.defaultSubstitute, "FcDefaultSubstitute") &&
-              Resolve(f_.fontMatch, "FcFontMatch") &&
-              Resolve(f_.patternCreate, "FcPatternCreate") &&
-              Resolve(f_.patternDestroy, "FcPatternDestroy") &&
-              Resolve(f_.patternAddString, "FcPatternAddString") &&
-              Resolve(f_.patternGetCharSet, "FcPatternGetCharSet") &&
-              Resolve(f_.patternGetString, "FcPatternGetString") &&
-              Resolve(f_.patternGetInteger, "FcPatternGetInteger") &&
-              Resolve(f_.charSetHasChar, "FcCharSetHasChar") && Resolve(f_.fini, "FcFini");
-    }
-    ~FontconfigLibrary() {
-        if (handle_) dlclose(handle_);
-    }
-    FontconfigLibrary(const FontconfigLibrary&) = delete;
-    FontconfigLibrary& operator=(const FontconfigLibrary&) = delete;
+template <class F>
+bool Resolve(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
 
-    // The functions; null when the library or one of them is missing.
-    [[nodiscard]] const Fontconfig* functions() const noexcept { return ok_ ? &f_ : nullptr; }
-
-  private:
-    template <class F>
-    bool Resolve(F& function, const char* name) {
-        function = reinterpret_cast<F>(dlsym(handle_, name));
-        return function != nullptr;
+// The functions, loading the library the first time; null with `why` set when it or one of its
+// functions is missing.
+const Fontconfig* LoadFontconfig(std::string& why) {
+    static Fontconfig f{};
+    static bool loaded = false;
+    if (loaded) return &f;
+    void* library = dlopen(kFontconfigLibrary, RTLD_LAZY | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        why = std::string("fontconfig could not be loaded (") +
+              (error ? error : kFontconfigLibrary) + ")";
+        return nullptr;
     }
-
-    void* handle_;
-    Fontconfig f_{};
-    bool ok_ = false;
-};
+    loaded = Resolve(library, f.initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") &&
+             Resolve(library, f.configDestroy, "FcConfigDestroy") &&
+             Resolve(library, f.configSubstitute, "FcConfigSubstitute") &&
+             Resolve(library, f.defaultSubstitute, "FcDefaultSubstitute") &&
+             Resolve(library, f.fontMatch, "FcFontMatch") &&
+             Resolve(library, f.patternCreate, "FcPatternCreate") &&
+             Resolve(library, f.patternDestroy, "FcPatternDestroy") &&
+             Resolve(library, f.patternAddString, "FcPatternAddString") &&
+             Resolve(library, f.patternGetCharSet, "FcPatternGetCharSet") &&
+             Resolve(library, f.patternGetString, "FcPatternGetString") &&
+             Resolve(library, f.patternGetInteger, "FcPatternGetInteger") &&
+             Resolve(library, f.charSetHasChar, "FcCharSetHasChar") &&
+             Resolve(library, f.fini, "FcFini");
+    if (!loaded) {
+        why = std::string(kFontconfigLibrary) + " lacks a function the search needs";
+        return nullptr;
+    }
+    return &f;
+}
 
 // The best match for `family` (may be null) with language zh, if it has Chinese glyphs.
 std::optional<FontFace> Match(const Fontconfig& fc, FcConfig* config, const char* family) {
@@ -118,16 +120,10 @@ std::optional<FontFace> FontLocator::FindChineseFont(std::string& why) {
     // fontconfig's state is process-wide and ended after each search.
     static std::mutex searching;
     const std::lock_guard<std::mutex> hold(searching);
-    FontconfigLibrary library;
-    const Fontconfig* fc = library.functions();
-    if (!fc) {
-        const char* error = dlerror();
-        why = std::string("fontconfig could not be loaded (") +
-              (error ? error : kFontconfigLibrary) + ")";
-        return std::nullopt;
-    }
+    const Fontconfig* fc = LoadFontconfig(why);
+    if (!fc) return std::nullopt;
     std::optional<FontFace> face = Search(*fc, why);
-    fc->fini();  // its caches go with it, before the library is closed
+    fc->fini();  // its caches are freed
     return face;
 }
 

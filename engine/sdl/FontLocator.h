@@ -1,7 +1,7 @@
 #pragma once
 // Finds the font the UI's text is drawn with: one that has Chinese glyphs, through fontconfig
 // ("WenQuanYi Micro Hei" preferred, any font covering language zh otherwise). fontconfig is
-// loaded for the search and closed after it.
+// loaded by the first search, and its caches are freed after each.
 
 #include <filesystem>
 #include <optional>
