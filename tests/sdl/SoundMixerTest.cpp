@@ -19,40 +19,6 @@ std::shared_ptr<const MixedSound> Sound(std::vector<Sint16> samples, int channel
     return s;
 }
 
-// A 16-bit PCM WAV of `samples` (interleaved when stereo), with a chunk the reader must step
-// over before its data.
-std::string PcmWav(std::uint32_t rate, std::uint16_t channels, const std::vector<Sint16>& samples) {
-    std::string out;
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&out](std::uint16_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>(v >> 8));
-    };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out += "RIFF";
-    u32(4 + 24 + 14 + 8 + bytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    out += "LIST";
-    u32(5);  // an odd size: the chunk is padded
-    out += "INFO!";
-    out.push_back('\0');
-    out += "data";
-    u32(bytes);
-    for (Sint16 v : samples)
-        u16(static_cast<std::uint16_t>(v));
-    return out;
-}
-
 // Samples that differ from one to the next, so a frame read from the wrong place shows.
 std::vector<Sint16> Ramp(std::size_t count) {
     std::vector<Sint16> out(count);
@@ -142,7 +108,7 @@ TEST(SoundDecoder, ALongWavStoredAsTheDevicePlaysIsReadWhilePlayingAndSoundsAsIf
     for (std::uint16_t channels : {1, 2}) {
         SCOPED_TRACE(channels);
         const std::vector<Sint16> samples = Ramp(150000u * channels);
-        const auto path = dir.Write("long.wav", PcmWav(44100, channels, samples));
+        const auto path = dir.Write("long.wav", SdlTest::PcmWav(44100, channels, samples));
         std::string why;
         auto streamed = SoundDecoder::Load(path, 44100, why);
         ASSERT_NE(streamed, nullptr) << why;
@@ -172,8 +138,8 @@ TEST(SoundDecoder, ShortWavsAndWavsAtAnotherRateAreHeldWhole) {
     ASSERT_NE(tone, nullptr) << why;
     EXPECT_EQ(tone->file, nullptr) << "short";
     EXPECT_EQ(tone->samples.size(), 11025u);
-    auto other =
-        SoundDecoder::Load(dir.Write("slow.wav", PcmWav(22050, 1, Ramp(150000))), 44100, why);
+    auto other = SoundDecoder::Load(dir.Write("slow.wav", SdlTest::PcmWav(22050, 1, Ramp(150000))),
+                                    44100, why);
     ASSERT_NE(other, nullptr) << why;
     EXPECT_EQ(other->file, nullptr) << "converted to the device's rate when loaded";
     EXPECT_NEAR(static_cast<double>(other->frames()), 300000.0, 64.0);
