@@ -46,17 +46,12 @@ constexpr int kFrameFitTurns = 120;
 // Frames between two returns of freed memory to the system, at the most.
 constexpr std::int64_t kTrimFrames = 60;
 
-// The C library's allocator set for a program whose large blocks are pictures: one pool of
-// memory for every thread (the pictures made on other threads are freed on this one, and a pool
-// of their own for each of those threads kept its freed pages), and every block of a picture's
-// size or more in a mapping of its own, given back whole when it is freed (by default the size
-// from which blocks are mapped grows with each such block freed, and later pictures then stay in
-// the pool after they are dropped). Process-wide; set before the first thread starts.
+// The C library's allocator keeps one pool of memory for every thread: the pictures made on
+// other threads are freed on this one, and a pool of their own for each of those threads kept
+// their freed pages for the rest of the run. Process-wide; set before the first thread starts.
 void SetAllocatorForPictures() {
 #if defined(__GLIBC__)
-    constexpr int kMappedBlockBytes = 128 * 1024;
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 #endif
 }
 

@@ -136,8 +136,8 @@ class SdlRuntime final : public Backend {
     void ToggleFullscreen();
     void SyncTextInput();
     // Pictures and texts are made and dropped in large blocks, which the C library keeps for
-    // later use (construction sets it to map large blocks on their own and to keep one pool for
-    // all threads, so that most are given back when freed): after a frame
+    // later use (construction sets it to keep one pool for all threads, so that the pictures
+    // made on other threads return to it): after a frame
     // that made or dropped some, and at most once a second, the freed memory goes back to the
     // system, so that the resident memory follows what is on the screen.
     void TrimAfterPictures();
