@@ -15,8 +15,13 @@
 #include "src/simulator/Simulator.h"
 #ifdef MATCH3_HAVE_SDL
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "app/match3/WindowModule.h"
+#include "src/match3/scenes/Match3Scenes.h"
+#include "src/match3/scenes/SceneComponents.h"
+#include "src/match3/scenes/SceneFileCache.h"
 #else
 namespace Engine {
 struct SdlOptions {};  // no window flags in a build without the window
@@ -40,6 +45,38 @@ bool PlainHeadless(const std::vector<std::string>& args) {
         return true;
     } catch (const OptionsError&) {
         return false;  // perhaps a window flag: the module's checks give the message
+    }
+}
+// The asset folder the run will read: the one after --assets, else the built-in one.
+std::filesystem::path AssetDir(const std::vector<std::string>& args) {
+    auto it = std::find(args.begin(), args.end(), "--assets");
+    if (it != args.end() && it + 1 != args.end()) return *(it + 1);
+#ifdef MATCH3_ASSET_DIR
+    return MATCH3_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+// Parses the game's scene files into their cache on a thread of its own while the window's
+// module loads, so that the session finds them parsed. The built-in component kinds are
+// registered first, on this thread; until the answer is waited for, this thread reads no scene
+// data. A file that fails is left to the session, which reports it.
+std::future<void> ParseScenesBeside(const std::vector<std::string>& args) {
+    (void)SceneComponents::FindKind("");
+    const std::filesystem::path scenes = AssetDir(args) / "data" / "scenes";
+    auto parse = [scenes] {
+        for (const char* name : {Match3Scenes::kGameScene, Match3Scenes::kHomeScene}) {
+            try {
+                (void)SceneFileCache::Load(scenes / (std::string(name) + ".json"));
+            } catch (...) {
+            }
+        }
+    };
+    try {
+        return std::async(std::launch::async, parse);
+    } catch (const std::system_error&) {
+        return {};  // no thread: the session parses them
     }
 }
 #else
@@ -73,7 +110,11 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         operatorBotHours = OperatorBot::TakeOption(args);
 #ifdef MATCH3_HAVE_SDL
-        if (!PlainHeadless(args)) functions = WindowModule::Load(std::cerr);
+        if (!PlainHeadless(args)) {
+            std::future<void> parsed = ParseScenesBeside(args);
+            functions = WindowModule::Load(std::cerr);
+            if (parsed.valid()) parsed.wait();
+        }
         if (functions) functions->takeOptions(args, window);
 #endif
         options = ProgramOptions::Parse(args);

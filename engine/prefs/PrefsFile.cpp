@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/prefs/SqliteLibrary.h"
+
 namespace Engine {
 namespace {
 
@@ -56,17 +58,17 @@ bool BlamesFile(int code) noexcept {
 
 // A row's value as its `type` column says, or nothing when the two disagree.
 std::optional<PrefsValue> ReadValue(sqlite3_stmt* row) {
-    const int storage = sqlite3_column_type(row, 2);
-    switch (static_cast<ValueType>(sqlite3_column_int(row, 1))) {
+    const int storage = Sqlite().column_type(row, 2);
+    switch (static_cast<ValueType>(Sqlite().column_int(row, 1))) {
         case ValueType::String: {
             if (storage != SQLITE_TEXT) return std::nullopt;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+            const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(row, 2));
             return PrefsValue{
-                std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2)))};
+                std::string(text, static_cast<std::size_t>(Sqlite().column_bytes(row, 2)))};
         }
         case ValueType::Int: {
             if (storage != SQLITE_INTEGER) return std::nullopt;
-            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            const sqlite3_int64 value = Sqlite().column_int64(row, 2);
             if (value < std::numeric_limits<std::int32_t>::min() ||
                 value > std::numeric_limits<std::int32_t>::max()) {
                 return std::nullopt;
@@ -76,36 +78,36 @@ std::optional<PrefsValue> ReadValue(sqlite3_stmt* row) {
         case ValueType::Float:
             if (storage == SQLITE_NULL) return PrefsValue{std::numeric_limits<float>::quiet_NaN()};
             if (storage != SQLITE_FLOAT) return std::nullopt;
-            return PrefsValue{static_cast<float>(sqlite3_column_double(row, 2))};
+            return PrefsValue{static_cast<float>(Sqlite().column_double(row, 2))};
     }
     return std::nullopt;
 }
 
 int BindValue(sqlite3_stmt* statement, int index, const PrefsValue& value) noexcept {
     if (const auto* text = std::get_if<std::string>(&value)) {
-        return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
-                                   SQLITE_UTF8);
+        return Sqlite().bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
+                                    SQLITE_UTF8);
     }
     if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        return sqlite3_bind_int(statement, index, *number);
+        return Sqlite().bind_int(statement, index, *number);
     }
     const float real = std::get<float>(value);
-    if (std::isnan(real)) return sqlite3_bind_null(statement, index);  // SQLite has no NaN
-    return sqlite3_bind_double(statement, index, static_cast<double>(real));
+    if (std::isnan(real)) return Sqlite().bind_null(statement, index);  // SQLite has no NaN
+    return Sqlite().bind_double(statement, index, static_cast<double>(real));
 }
 
 // Steps a bound statement once (unless binding failed) and makes it ready for the next use.
 int Run(sqlite3_stmt* statement, int bindCode) noexcept {
-    const int code = bindCode == SQLITE_OK ? sqlite3_step(statement) : bindCode;
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    const int code = bindCode == SQLITE_OK ? Sqlite().step(statement) : bindCode;
+    Sqlite().reset(statement);
+    Sqlite().clear_bindings(statement);
     return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
 std::string ColumnText(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(row, column));
     if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))};
+    return {text, static_cast<std::size_t>(Sqlite().column_bytes(row, column))};
 }
 
 // The first finding of an integrity check, on one line: "Page 2: ... (and 18 more findings)".
@@ -126,28 +128,33 @@ std::string FirstFinding(const std::string& verdict) {
 }  // namespace
 
 void PrefsFile::StatementDeleter::operator()(sqlite3_stmt* statement) const noexcept {
-    sqlite3_finalize(statement);
+    Sqlite().finalize(statement);
 }
 
 std::unique_ptr<PrefsFile> PrefsFile::Open(const std::filesystem::path& path, PrefsTable& table,
                                            Failure& failure) {
     table.clear();
+    std::string problem;
+    if (!LoadSqlite(problem)) {
+        failure.unusable = false;  // the file is not to blame
+        failure.problem = problem;
+        return nullptr;
+    }
     std::unique_ptr<PrefsFile> file(new PrefsFile());
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    std::string problem;
-    int code = sqlite3_open_v2(path.c_str(), &file->db_, kFlags, nullptr);
+    int code = Sqlite().open_v2(path.c_str(), &file->db_, kFlags, nullptr);
     if (code == SQLITE_OK) {
-        sqlite3_extended_result_codes(file->db_, 1);
-        sqlite3_busy_timeout(file->db_, kBusyTimeoutMs);
+        Sqlite().extended_result_codes(file->db_, 1);
+        Sqlite().busy_timeout(file->db_, kBusyTimeoutMs);
         // Until the file has passed its checks, closing must not fold a log into it: a rejected
         // file and its log are kept exactly as they were found.
-        sqlite3_db_config(file->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Sqlite().db_config(file->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         code = file->CheckIntegrity(problem);
     }
     if (code == SQLITE_OK) code = file->CheckSchema(problem);
     if (code == SQLITE_OK) code = file->Load(table, problem);
     if (code == SQLITE_OK) {
-        sqlite3_db_config(file->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        Sqlite().db_config(file->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return file;
     }
 
@@ -160,16 +167,16 @@ std::unique_ptr<PrefsFile> PrefsFile::Open(const std::filesystem::path& path, Pr
 PrefsFile::~PrefsFile() {
     upsert_.reset();
     erase_.reset();
-    sqlite3_close(db_);  // a clean close checkpoints the log into the file and removes it
+    Sqlite().close(db_);  // a clean close checkpoints the log into the file and removes it
 }
 
 int PrefsFile::Exec(const char* sql) noexcept {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return Sqlite().exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
 int PrefsFile::Prepare(const char* sql, Statement& statement) noexcept {
     sqlite3_stmt* raw = nullptr;
-    const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    const int code = Sqlite().prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     statement.reset(raw);
     return code;
 }
@@ -178,9 +185,9 @@ int PrefsFile::QueryInt(const char* sql, std::int64_t& result) noexcept {
     Statement statement;
     int code = Prepare(sql, statement);
     if (code != SQLITE_OK) return code;
-    code = sqlite3_step(statement.get());
+    code = Sqlite().step(statement.get());
     if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_CORRUPT : code;
-    result = sqlite3_column_int64(statement.get(), 0);
+    result = Sqlite().column_int64(statement.get(), 0);
     return SQLITE_OK;
 }
 
@@ -190,7 +197,7 @@ int PrefsFile::CheckIntegrity(std::string& problem) {
     Statement check;
     int code = Prepare("PRAGMA quick_check", check);
     if (code != SQLITE_OK) return code;
-    code = sqlite3_step(check.get());
+    code = Sqlite().step(check.get());
     if (code != SQLITE_ROW) return code;
     const std::string verdict = ColumnText(check.get(), 0);
     if (verdict == "ok") return SQLITE_OK;
@@ -222,7 +229,7 @@ int PrefsFile::CheckSchema(std::string& problem) {
             Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", upsert_);
     }
     if (code == SQLITE_OK) code = Prepare("DELETE FROM prefs WHERE key = ?1", erase_);
-    if (code == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) {
+    if (code == SQLITE_OK && Sqlite().db_readonly(db_, "main") == 1) {
         problem = "the file is read-only";
         return SQLITE_READONLY;
     }
@@ -239,7 +246,7 @@ int PrefsFile::Load(PrefsTable& table, std::string& problem) {
     int code = Prepare("SELECT key, type, value FROM prefs", select);
     if (code != SQLITE_OK) return code;
     sqlite3_stmt* row = select.get();
-    while ((code = sqlite3_step(row)) == SQLITE_ROW) {
+    while ((code = Sqlite().step(row)) == SQLITE_ROW) {
         std::optional<PrefsValue> value = ReadValue(row);
         if (!value) {
             problem = "a malformed value under key \"" + ColumnText(row, 0) + "\"";
@@ -262,27 +269,27 @@ bool PrefsFile::Commit(bool clearAll, const PrefsKeySet& keys, const PrefsTable&
     if (code == SQLITE_OK) code = Exec("COMMIT");
     if (code == SQLITE_OK) return true;
     problem = Describe(code);
-    if (sqlite3_get_autocommit(db_) == 0) static_cast<void>(Exec("ROLLBACK"));
+    if (Sqlite().get_autocommit(db_) == 0) static_cast<void>(Exec("ROLLBACK"));
     return false;
 }
 
 int PrefsFile::Write(const std::string& key, const PrefsValue& value) noexcept {
     sqlite3_stmt* statement = upsert_.get();
     int code =
-        sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (code == SQLITE_OK) code = sqlite3_bind_int(statement, 2, static_cast<int>(value.index()));
+        Sqlite().bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (code == SQLITE_OK) code = Sqlite().bind_int(statement, 2, static_cast<int>(value.index()));
     if (code == SQLITE_OK) code = BindValue(statement, 3, value);
     return Run(statement, code);
 }
 
 int PrefsFile::Erase(const std::string& key) noexcept {
     sqlite3_stmt* statement = erase_.get();
-    return Run(statement, sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC,
-                                              SQLITE_UTF8));
+    return Run(statement, Sqlite().bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC,
+                                               SQLITE_UTF8));
 }
 
 std::string PrefsFile::Describe(int code) const {
-    const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    const char* message = db_ != nullptr ? Sqlite().errmsg(db_) : Sqlite().errstr(code);
     return std::string(message) + " (SQLite code " + std::to_string(code) + ")";
 }
 

@@ -81,6 +81,11 @@ bool Opaque(const SDL_Surface* s) {
     return true;
 }
 
+// How a texture of `s` is drawn: without blending when every pixel is opaque (a plain copy).
+SDL_BlendMode BlendModeOf(const SDL_Surface* s) {
+    return Opaque(s) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
 // The SVG document `text` rasterised at exactly `w`×`h` as ARGB (in bands when it is large),
 // or null. Runs on a thread of its own: it touches nothing but its arguments.
 SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
@@ -116,7 +121,7 @@ CachedTexture TextureOf(SDL_Renderer* renderer, SDL_Surface* s) {
     if (!argb) return {};
     CachedTexture t{SDL_CreateTextureFromSurface(renderer, argb), argb->w, argb->h};
     if (t.texture) {
-        SDL_SetTextureBlendMode(t.texture, Opaque(argb) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t.texture, BlendModeOf(argb));
         SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     }
     if (argb != s) SDL_FreeSurface(argb);
@@ -305,8 +310,12 @@ std::optional<CachedTexture> PictureCache::MakeBeside(const std::string& key, So
     if (!texture) return std::nullopt;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     Job job{key, source.path.string(), texture, {}};
-    job.surface = MakeSurfaceBeside(
-        [text = *source.text, width, height] { return RasteriseSvg(text, width, height); });
+    job.surface = MakeSurfaceBeside([text = *source.text, width, height] {
+        SDL_Surface* made = RasteriseSvg(text, width, height);
+        // Whether the texture blends is found out here too, beside the drawing.
+        if (made) SDL_SetSurfaceBlendMode(made, BlendModeOf(made));
+        return made;
+    });
     jobs_.push_back(std::move(job));
     return CachedTexture{texture, width, height};
 }
@@ -315,8 +324,9 @@ void PictureCache::FinishPictures() {
     for (Job& job : jobs_) {
         SDL_Surface* s = job.surface.get();
         if (s && SDL_UpdateTexture(job.texture, nullptr, s->pixels, s->pitch) == 0) {
-            SDL_SetTextureBlendMode(job.texture,
-                                    Opaque(s) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetSurfaceBlendMode(s, &mode);
+            SDL_SetTextureBlendMode(job.texture, mode);
         } else {
             failedJobs_.push_back(job.key);
             if (failed_.insert(job.key).second)

@@ -89,7 +89,9 @@ class PictureCache {
         std::string key;
         std::string path;
         SDL_Texture* texture = nullptr;
-        std::future<SDL_Surface*> surface;  // ARGB, the texture's size; null when it failed
+        // ARGB, the texture's size, with the blend mode its texture is to have; null when it
+        // failed.
+        std::future<SDL_Surface*> surface;
     };
     [[nodiscard]] Source& Resolve(const std::string& file);
     [[nodiscard]] SDL_Surface* Picture(Source& source, int width, int height);

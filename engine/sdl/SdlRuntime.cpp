@@ -46,6 +46,15 @@ constexpr int kFrameFitTurns = 120;
 // Frames between two returns of freed memory to the system, at the most.
 constexpr std::int64_t kTrimFrames = 60;
 
+// The C library's allocator keeps one pool of memory for every thread: the pictures made on
+// other threads are freed on this one, and a pool of their own for each of those threads kept
+// their freed pages for the rest of the run. Process-wide; set before the first thread starts.
+void SetAllocatorForPictures() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::int64_t SteadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
@@ -62,6 +71,7 @@ SdlRuntime::SdlRuntime(SdlOptions options)
       input_(std::make_unique<SdlInput>()),
       layout_(std::make_unique<UiLayout>()),
       createdAt_(SteadyNow()) {
+    SetAllocatorForPictures();
     if (!options_.screenshotPath.empty()) options_.offscreen = true;
     input_->SetEscapeQuits(options_.escapeQuits);
     ResetEngineState();

@@ -135,8 +135,9 @@ class SdlRuntime final : public Backend {
     // F11: full screen on or off (by hand where no window manager would do it).
     void ToggleFullscreen();
     void SyncTextInput();
-    // Pictures and texts are made and dropped in large blocks (those made on other threads in
-    // memory of those threads' own), which the C library keeps for later use: after a frame
+    // Pictures and texts are made and dropped in large blocks, which the C library keeps for
+    // later use (construction sets it to keep one pool for all threads, so that the pictures
+    // made on other threads return to it): after a frame
     // that made or dropped some, and at most once a second, the freed memory goes back to the
     // system, so that the resident memory follows what is on the screen.
     void TrimAfterPictures();

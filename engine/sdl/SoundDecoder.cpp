@@ -70,6 +70,14 @@ bool ReadOgg(const std::filesystem::path& path, Raw& raw, std::string& why) {
 
 std::shared_ptr<const MixedSound> SoundDecoder::Load(const std::filesystem::path& path, int rate,
                                                      std::string& why) {
+    if (!IsOgg(path)) {
+        if (std::shared_ptr<const SampleFile> file = SampleFile::OpenWav(path, rate)) {
+            auto sound = std::make_shared<MixedSound>();
+            sound->channels = file->channels();
+            sound->file = std::move(file);
+            return sound;
+        }
+    }
     Raw raw;
     if (!(IsOgg(path) ? ReadOgg(path, raw, why) : ReadWav(path, raw, why))) return nullptr;
     const int channels = std::min(raw.channels, 2);

@@ -80,7 +80,7 @@ bool SoundMixer::Paused(int channel) const {
     return Valid(channel) && channels_[static_cast<std::size_t>(channel)].paused;
 }
 
-void SoundMixer::Add(Channel& c, std::int32_t* mix, std::size_t frames) const {
+void SoundMixer::Add(Channel& c, std::int32_t* mix, std::size_t frames) {
     const MixedSound& sound = *c.sound;
     const std::size_t length = sound.frames();
     const auto from = static_cast<std::size_t>(sound.channels);
@@ -95,7 +95,14 @@ void SoundMixer::Add(Channel& c, std::int32_t* mix, std::size_t frames) const {
             c.frame = 0;
         }
         const std::size_t run = std::min(frames - done, length - c.frame);
-        const Sint16* in = sound.samples.data() + c.frame * from;
+        const Sint16* in = nullptr;
+        if (sound.file) {
+            read_.resize(run * from);
+            sound.file->Read(c.frame, run, read_.data());
+            in = read_.data();
+        } else {
+            in = sound.samples.data() + c.frame * from;
+        }
         std::int32_t* out = mix + done * to;
         for (std::size_t f = 0; f < run; ++f)
             for (std::size_t k = 0; k < to; ++k)

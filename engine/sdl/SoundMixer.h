@@ -6,7 +6,8 @@
 // every other operation takes the device's lock, so that a change is heard from the next
 // block of the mix on. Sounds are kept as 16-bit samples at the device's rate with their own
 // number of channels (one or two): a mono sound (most are) is spread over both sides while it
-// is mixed instead of being stored twice.
+// is mixed instead of being stored twice. A long sound stored as the device plays it is read
+// from its file block by block while it is mixed (SampleFile).
 
 #include <SDL.h>
 
@@ -14,14 +15,18 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sdl/SampleFile.h"
+
 namespace Engine {
 
-// A decoded sound, ready to mix: 16-bit samples at the device's rate, one or two to a frame.
+// A sound ready to mix: 16-bit samples at the device's rate, one or two to a frame, held in
+// `samples`, or read from `file` while it plays (then `samples` is empty).
 struct MixedSound {
     std::vector<Sint16> samples;
     int channels = 1;
+    std::shared_ptr<const SampleFile> file;
     [[nodiscard]] std::size_t frames() const noexcept {
-        return samples.size() / static_cast<std::size_t>(channels);
+        return file ? file->frames() : samples.size() / static_cast<std::size_t>(channels);
     }
 };
 
@@ -83,12 +88,13 @@ class SoundMixer {
     };
     [[nodiscard]] bool Valid(int channel) const noexcept;
     // Adds `channel`'s next frames to `mix` (`frames` frames of the output's channels).
-    void Add(Channel& channel, std::int32_t* mix, std::size_t frames) const;
+    void Add(Channel& channel, std::int32_t* mix, std::size_t frames);
 
     SDL_AudioDeviceID device_ = 0;
     int outputChannels_ = 2;
     std::vector<Channel> channels_;
     std::vector<std::int32_t> mix_;  // the block being mixed, before it is clipped
+    std::vector<Sint16> read_;       // samples just read from a sound's file
 };
 
 }  // namespace Engine

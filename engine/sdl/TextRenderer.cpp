@@ -28,23 +28,28 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFace face, bool bakeColou
 
 TextRenderer::~TextRenderer() {
     texts_.Clear();
-    for (auto& [key, font] : fonts_)
-        if (font) TTF_CloseFont(font);
+    if (font_) TTF_CloseFont(font_);
 }
 
 TTF_Font* TextRenderer::Font(int pixels, bool bold) {
-    auto key = std::make_pair(pixels, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index);
-    if (!font && !fontFailed_) {
-        fontFailed_ = true;
-        Log::Error("SdlRuntime: cannot open font " + face_.file.string() + " (" + TTF_GetError() +
-                   ")");
+    if (!font_ && !fontFailed_) {
+        font_ = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index);
+        if (!font_) {
+            fontFailed_ = true;
+            Log::Error("SdlRuntime: cannot open font " + face_.file.string() + " (" +
+                       TTF_GetError() + ")");
+            return nullptr;
+        }
+        fontPixels_ = pixels;
     }
-    if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    fonts_.emplace(key, font);
-    return font;
+    if (!font_) return nullptr;
+    if (pixels != fontPixels_) {
+        if (TTF_SetFontSize(font_, pixels) != 0) return nullptr;
+        fontPixels_ = pixels;
+    }
+    const int style = bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    if (TTF_GetFontStyle(font_) != style) TTF_SetFontStyle(font_, style);
+    return font_;
 }
 
 TextRenderer::Rendered TextRenderer::Get(const std::string& text, int pixels, bool bold,

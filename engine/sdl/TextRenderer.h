@@ -4,17 +4,16 @@
 // software renderer only, where a colour-modulated copy costs several plain ones) a text asked
 // for in a colour is rendered in that colour and drawn with only its opacity.
 //
-// Fonts are opened per pixel size and weight. Rendered texts are kept by (text, size, weight,
-// wrap width, alignment) and dropped when they have not been drawn for a few seconds' worth of
-// frames, so a counting timer does not pile up textures.
+// The face is opened once and set to each text's pixel size and weight as it is rendered (a face
+// opened per size would hold the font's tables once a size). Rendered texts are kept by (text,
+// size, weight, wrap width, alignment) and dropped when they have not been drawn for a few seconds'
+// worth of frames, so a counting timer does not pile up textures.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <tuple>
 
 #include "engine/core/Math.h"
 #include "engine/sdl/FontLocator.h"
@@ -69,12 +68,14 @@ class TextRenderer {
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept;
     };
+    // The face at `pixels` size and the weight; null when it cannot be opened or sized.
     [[nodiscard]] TTF_Font* Font(int pixels, bool bold);
     [[nodiscard]] Rendered Render(const Key& key);
 
     SDL_Renderer* renderer_;
     FontFace face_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    TTF_Font* font_ = nullptr;
+    int fontPixels_ = 0;  // the size the face is set to
     TextureCache<Key, KeyHash> texts_;
     bool fontFailed_ = false;
     bool bakeColours_ = false;

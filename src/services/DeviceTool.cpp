@@ -1,17 +1,15 @@
 #include "src/services/DeviceTool.h"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 
 #include <iostream>
-#include <memory>
 #include <mutex>
-#include <stdexcept>
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "src/services/HttpClient.h"
 #include "src/services/ServiceSettings.h"
+#include "src/utilities/Digest.h"
 
 namespace {
 
@@ -66,16 +64,8 @@ std::string DeviceTool::GetUserId() {
 }
 
 std::string DeviceTool::ConvertToNumeric(std::string_view input) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), input.data(), input.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
-        throw std::runtime_error("MD5 digest could not be made");
-    }
-    return UpperHex(digest, length);
+    const Utilities::Md5Digest digest = Utilities::Md5(input);
+    return UpperHex(digest.data(), digest.size());
 }
 
 std::string DeviceTool::GetUnifiedUserID(const std::optional<std::string>& imei,

@@ -69,8 +69,7 @@ class DeviceTool {
   private:
     friend struct DeviceToolProbe;  // the tests reach the private operations
 
-    // MD5 of the UTF-8 bytes of `input`, upper-case hex. Throws std::runtime_error when the
-    // digest cannot be made; the digest object is released on every path.
+    // MD5 of the UTF-8 bytes of `input`, upper-case hex.
     [[nodiscard]] static std::string ConvertToNumeric(std::string_view input);
     // The six values joined without separator, the bool as True or False, a missing text as
     // the empty text.

@@ -10,6 +10,7 @@
 #include "src/match3/scenes/Match3Scenes.h"
 #include "src/match3/scenes/SceneBuild.h"
 #include "src/match3/scenes/SceneComponents.h"
+#include "src/match3/scenes/SceneFileCache.h"
 #include "src/match3/scenes/SceneValues.h"
 #include "src/services/NetManager.h"
 #include "src/shell/Sdk.h"
@@ -159,8 +160,9 @@ void ShellScenes::AttachStartSdk(Engine::Scene& scene) {
 void ShellScenes::WrapGameScenes(const std::filesystem::path& assetDir) {
     RegisterKinds();
     for (const std::string name : {Match3Scenes::kGameScene, Match3Scenes::kHomeScene}) {
-        auto file = std::make_shared<const SceneFile>(
-            SceneFile::Load(assetDir / "data" / "scenes" / (name + ".json")));
+        // The files the game's own registration has just parsed: kept, not read again.
+        std::shared_ptr<const SceneFile> file =
+            SceneFileCache::Load(assetDir / "data" / "scenes" / (name + ".json"));
         Match3Scenes::CheckAgainstAssets(*file);
         Engine::SceneManager::Register(name, [file](Engine::Scene& scene) {
             SceneBuild::Build(*file);

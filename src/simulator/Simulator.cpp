@@ -1,7 +1,5 @@
 #include "src/simulator/Simulator.h"
 
-#include <openssl/evp.h>
-
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "src/simulator/ReportPage.h"
 #include "src/simulator/RunSummary.h"
 #include "src/simulator/WorkerPool.h"
+#include "src/utilities/Digest.h"
 
 namespace {
 
@@ -82,13 +81,10 @@ std::string ReadFile(const std::filesystem::path& path, std::string& error) {
 }
 
 std::string Sha256(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
     std::ostringstream hex;
     hex << "sha256:";
-    for (unsigned int i = 0; i < size; ++i)
-        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(digest[i]);
+    for (std::uint8_t byte : Utilities::Sha256(text))
+        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
     return hex.str();
 }
 

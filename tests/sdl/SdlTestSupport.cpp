@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace SdlTest {
 
@@ -39,9 +40,7 @@ std::string SquareSvg(const std::string& fill) {
            fill + "\"/></svg>";
 }
 
-std::string ToneWav(double seconds) {
-    const std::uint32_t rate = 22050;
-    const auto samples = static_cast<std::uint32_t>(seconds * rate);
+std::string PcmWav(std::uint32_t rate, std::uint16_t channels, const std::vector<Sint16>& samples) {
     std::string out;
     auto u32 = [&out](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -51,22 +50,35 @@ std::string ToneWav(double seconds) {
         out.push_back(static_cast<char>(v & 0xFF));
         out.push_back(static_cast<char>(v >> 8));
     };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
     out += "RIFF";
-    u32(36 + samples * 2);
+    u32(4 + 24 + 14 + 8 + bytes);
     out += "WAVEfmt ";
     u32(16);
     u16(1);  // PCM
-    u16(1);  // mono
+    u16(channels);
     u32(rate);
-    u32(rate * 2);
-    u16(2);
+    u32(rate * channels * 2);
+    u16(static_cast<std::uint16_t>(channels * 2));
     u16(16);
+    out += "LIST";
+    u32(5);  // an odd size: the chunk is padded
+    out += "INFO!";
+    out.push_back('\0');
     out += "data";
-    u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<std::uint16_t>(
-            static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
+    u32(bytes);
+    for (Sint16 v : samples)
+        u16(static_cast<std::uint16_t>(v));
     return out;
+}
+
+std::string ToneWav(double seconds) {
+    const std::uint32_t rate = 22050;
+    const auto count = static_cast<std::uint32_t>(seconds * rate);
+    std::vector<Sint16> samples(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        samples[i] = static_cast<Sint16>(8000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+    return PcmWav(rate, 1, samples);
 }
 
 Picture::Picture(const std::filesystem::path& png) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -30,7 +31,11 @@ class ScratchDir {
 
 // An SVG of one filled square in `fill` (e.g. "#ff0000").
 [[nodiscard]] std::string SquareSvg(const std::string& fill);
-// A mono 16-bit WAV of a tone, `seconds` long.
+// A 16-bit PCM WAV of `samples` (interleaved when stereo), with a chunk before its data that a
+// reader must step over.
+[[nodiscard]] std::string PcmWav(std::uint32_t rate, std::uint16_t channels,
+                                 const std::vector<Sint16>& samples);
+// A mono 16-bit WAV of a tone, `seconds` long, at 22,050 Hz.
 [[nodiscard]] std::string ToneWav(double seconds);
 
 struct Rgba {

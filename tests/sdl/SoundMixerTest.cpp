@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "SdlTestSupport.h"
@@ -15,6 +17,14 @@ std::shared_ptr<const MixedSound> Sound(std::vector<Sint16> samples, int channel
     s->samples = std::move(samples);
     s->channels = channels;
     return s;
+}
+
+// Samples that differ from one to the next, so a frame read from the wrong place shows.
+std::vector<Sint16> Ramp(std::size_t count) {
+    std::vector<Sint16> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<Sint16>(static_cast<int>(i * 37 % 20000) - 10000);
+    return out;
 }
 
 // The next `frames` stereo frames of the mix.
@@ -91,6 +101,48 @@ TEST(SoundDecoder, AWavIsReadAtTheDevicesRateKeepingOneChannel) {
     auto same = SoundDecoder::Load(path, 22050, why);
     ASSERT_NE(same, nullptr) << why;
     EXPECT_EQ(same->frames(), 11025u) << "at its own rate: as recorded";
+}
+
+TEST(SoundDecoder, ALongWavStoredAsTheDevicePlaysIsReadWhilePlayingAndSoundsAsIfHeld) {
+    SdlTest::ScratchDir dir;
+    for (std::uint16_t channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::vector<Sint16> samples = Ramp(150000u * channels);
+        const auto path = dir.Write("long.wav", SdlTest::PcmWav(44100, channels, samples));
+        std::string why;
+        auto streamed = SoundDecoder::Load(path, 44100, why);
+        ASSERT_NE(streamed, nullptr) << why;
+        ASSERT_NE(streamed->file, nullptr) << "read while it plays";
+        EXPECT_TRUE(streamed->samples.empty());
+        EXPECT_EQ(streamed->channels, channels);
+        EXPECT_EQ(streamed->frames(), 150000u);
+        auto held = std::make_shared<MixedSound>();
+        held->samples = samples;
+        held->channels = channels;
+        SoundMixer fromFile{1};
+        SoundMixer fromMemory{1};
+        fromFile.Attach(0, 2);
+        fromMemory.Attach(0, 2);
+        fromFile.Play(0, streamed, true, 100);
+        fromMemory.Play(0, held, true, 100);
+        // Past the end and round again, in blocks that do not divide the sound.
+        for (int block = 0; block < 45; ++block)
+            ASSERT_EQ(Next(fromFile, 4000), Next(fromMemory, 4000)) << "block " << block;
+    }
+}
+
+TEST(SoundDecoder, ShortWavsAndWavsAtAnotherRateAreHeldWhole) {
+    SdlTest::ScratchDir dir;
+    std::string why;
+    auto tone = SoundDecoder::Load(dir.Write("tone.wav", SdlTest::ToneWav(0.5)), 22050, why);
+    ASSERT_NE(tone, nullptr) << why;
+    EXPECT_EQ(tone->file, nullptr) << "short";
+    EXPECT_EQ(tone->samples.size(), 11025u);
+    auto other = SoundDecoder::Load(dir.Write("slow.wav", SdlTest::PcmWav(22050, 1, Ramp(150000))),
+                                    44100, why);
+    ASSERT_NE(other, nullptr) << why;
+    EXPECT_EQ(other->file, nullptr) << "converted to the device's rate when loaded";
+    EXPECT_NEAR(static_cast<double>(other->frames()), 300000.0, 64.0);
 }
 
 TEST(SoundDecoder, AFileThatIsNotASoundSaysWhy) {

@@ -14,11 +14,14 @@
 #   2. resident memory (VmRSS) after a minute of the demo (--autoplay) in the window, beside
 #      the probe presenting at 60 Hz over the same minute, the peak of each (VmHWM), and the
 #      goal: 1.5 times the probe plus the decoded pictures and texts the game had on screen;
+#      then where the two differ, mapping by mapping (/proc/PID/smaps: each file mapped, the
+#      heap, the other anonymous memory), largest difference first;
 #   3. CPU per frame off-screen: the busy demo, and the home screen left alone;
 #   4. CPU share in the window under Xvfb: the home screen animating, and minimised (needs twm
 #      and xdotool to minimise the window; skipped without them).
 # Usage: tools/game-figures/measure.sh BUILD_DIR   (a release build with match3 and sdl-probe)
-#        QUICK=1: parts 1 and 2 only; RUNS=N launches of each in part 1 (7 by default).
+#        QUICK=1: parts 1 and 2 only; RUNS=N launches of each in part 1 (7 by default);
+#        MAPS=N mappings in the breakdown of part 2 (25 by default).
 set -euo pipefail
 build=${1:?usage: measure.sh BUILD_DIR}
 game=$build/app/match3
@@ -40,6 +43,13 @@ now() { date +%s.%N; }
 share() { echo "scale=2; 100*($2-$1)/$(getconf CLK_TCK)/($4-$3)" | bc; }
 # A field of /proc/PID/status in kB (VmRSS, VmHWM).
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+# The resident kB of each mapping of process $1 ("NAME KB" lines: a file by its base name,
+# [heap], [stack], [anon] for the other anonymous memory).
+mapping_kb() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {n = $6; sub(/.*\//, "", n); if (n == "") n = "[anon]"}
+         /^Rss:/ {kb[n] += $2}
+         END {for (n in kb) if (kb[n] > 0) print n, kb[n]}' "/proc/$1/smaps" | LC_ALL=C sort
+}
 
 # Milliseconds from launching "$@" to the first frame it showed (its line "shown at S s").
 launch_to_first() {
@@ -109,6 +119,7 @@ gpid=$!
 sleep 58
 prss=$(status_kb $ppid VmRSS); phwm=$(status_kb $ppid VmHWM)
 grss=$(status_kb $gpid VmRSS); ghwm=$(status_kb $gpid VmHWM)
+mapping_kb $ppid >"$work/probe.maps"; mapping_kb $gpid >"$work/game.maps"
 gcpu=$(cpu_ticks $gpid)
 wait $ppid $gpid
 pics=$(sed -n 's/.*pictures on screen \([0-9]*\) kB.*/\1/p' "$work/game.rss" | tail -1)
@@ -117,6 +128,10 @@ echo "game after a minute of the demo in the window: $grss (peak $ghwm; cpu" \
     "$(echo "scale=2; $gcpu/$(getconf CLK_TCK)" | bc) s over 58 s)"
 echo "goal: 1.5 x probe + pictures on screen ($pics) = $(( prss * 3 / 2 + ${pics:-0} ))" \
     "(game/probe x$(awk -v g="$grss" -v p="$prss" 'BEGIN {printf "%.2f", g / p}'))"
+echo "where they differ (kB, game minus probe; the ${MAPS:-25} largest differences):"
+LC_ALL=C join -a1 -a2 -e0 -o 0,1.2,2.2 "$work/game.maps" "$work/probe.maps" |
+    awk '{d = $2 - $3; if (d != 0) printf "%8d  game %6d  probe %6d  %s\n", d, $2, $3, $1}' |
+    sort -k1,1nr | head -"${MAPS:-25}"
 
 [[ ${QUICK:-0} == 1 ]] && exit 0  # the window's two goals only
 
