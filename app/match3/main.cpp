@@ -30,6 +30,15 @@ struct SdlOptions {};  // no window flags in a build without the window
 
 namespace {
 
+// The asset folder built into the program, when there is one.
+std::optional<std::filesystem::path> BuiltInAssetDir() {
+#ifdef MATCH3_ASSET_DIR
+    return MATCH3_ASSET_DIR;
+#else
+    return std::nullopt;
+#endif
+}
+
 #ifdef MATCH3_HAVE_SDL
 using WindowFunctions = WindowModule::Functions;
 
@@ -51,11 +60,7 @@ bool PlainHeadless(const std::vector<std::string>& args) {
 std::filesystem::path AssetDir(const std::vector<std::string>& args) {
     auto it = std::find(args.begin(), args.end(), "--assets");
     if (it != args.end() && it + 1 != args.end()) return *(it + 1);
-#ifdef MATCH3_ASSET_DIR
-    return MATCH3_ASSET_DIR;
-#else
-    return "assets";
-#endif
+    return BuiltInAssetDir().value_or("assets");
 }
 
 // Parses the game's scene files into their cache on a thread of its own while the window's
@@ -125,9 +130,7 @@ int main(int argc, char** argv) {
         std::cerr << "match3: " << e.what() << '\n';
         return 2;
     }
-#ifdef MATCH3_ASSET_DIR
-    if (!options.assetDir) options.assetDir = MATCH3_ASSET_DIR;
-#endif
+    if (!options.assetDir) options.assetDir = BuiltInAssetDir();
     if (options.help) {
         std::cout << ProgramOptions::Usage()
                   << "  --operator-bot HOURS  with --headless: the ad shell for HOURS of virtual\n"

@@ -1,9 +1,9 @@
 #include "engine/prefs/SqliteLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cassert>
 #include <mutex>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace Engine {
 namespace {
@@ -13,9 +13,9 @@ constexpr const char* kSqliteLibrary = "libsqlite3.so.0";
 
 template <class F>
 bool Resolve(void* library, F& function, const char* name, std::string& why) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    if (!function) why = std::string(kSqliteLibrary) + " has no " + name;
-    return function != nullptr;
+    if (SharedLibrary::Resolve(library, function, name)) return true;
+    why = std::string(kSqliteLibrary) + " has no " + name;
+    return false;
 }
 
 struct Loaded {
@@ -26,10 +26,10 @@ struct Loaded {
 
 Loaded Load() {
     Loaded l;
-    void* library = dlopen(kSqliteLibrary, RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* library = SharedLibrary::Open(kSqliteLibrary, RTLD_NOW | RTLD_LOCAL, error);
     if (!library) {
-        const char* error = dlerror();
-        l.why = std::string("SQLite could not be loaded: ") + (error ? error : kSqliteLibrary);
+        l.why = "SQLite could not be loaded: " + error;
         return l;
     }
     SqliteFunctions& f = l.f;

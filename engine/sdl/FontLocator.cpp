@@ -1,10 +1,11 @@
 #include "engine/sdl/FontLocator.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <mutex>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace Engine {
 namespace {
@@ -34,11 +35,7 @@ struct Fontconfig {
     decltype(&FcFini) fini;
 };
 
-template <class F>
-bool Resolve(void* library, F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
+using SharedLibrary::Resolve;
 
 // The functions, loading the library the first time; null with `why` set when it or one of its
 // functions is missing.
@@ -46,11 +43,10 @@ const Fontconfig* LoadFontconfig(std::string& why) {
     static Fontconfig f{};
     static bool loaded = false;
     if (loaded) return &f;
-    void* library = dlopen(kFontconfigLibrary, RTLD_LAZY | RTLD_LOCAL);
+    std::string error;
+    void* library = SharedLibrary::Open(kFontconfigLibrary, RTLD_LAZY | RTLD_LOCAL, error);
     if (!library) {
-        const char* error = dlerror();
-        why = std::string("fontconfig could not be loaded (") +
-              (error ? error : kFontconfigLibrary) + ")";
+        why = "fontconfig could not be loaded (" + error + ")";
         return nullptr;
     }
     loaded = Resolve(library, f.initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") &&

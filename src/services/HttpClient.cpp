@@ -4,7 +4,6 @@
 // through the table below.
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace {
 
@@ -40,17 +41,14 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 
 template <class F>
 void Resolve(void* library, F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    if (!function) throw std::runtime_error(std::string(kCurlLibrary) + " has no " + name);
+    if (!Engine::SharedLibrary::Resolve(library, function, name))
+        throw std::runtime_error(std::string(kCurlLibrary) + " has no " + name);
 }
 
 CurlFunctions LoadCurl() {
-    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        throw std::runtime_error(std::string("libcurl could not be loaded: ") +
-                                 (why ? why : kCurlLibrary));
-    }
+    std::string why;
+    void* library = Engine::SharedLibrary::Open(kCurlLibrary, RTLD_NOW | RTLD_LOCAL, why);
+    if (!library) throw std::runtime_error("libcurl could not be loaded: " + why);
     CurlFunctions f{};
     Resolve(library, f.global_init, "curl_global_init");
     Resolve(library, f.easy_init, "curl_easy_init");
