@@ -143,7 +143,7 @@ void BaseGem::LeaveMotion() {
 Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
     co_await Engine::Seconds(delay);
     Ref<Engine::GameObject> object = gameObject();
-    while (!StepTowards(*object, target, speed))
+    while (!StepTowards(*object, target, speed * Engine::Time::deltaTime()))
         co_await Engine::NextFrame();
 }
 

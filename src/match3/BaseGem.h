@@ -88,10 +88,10 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // frame after the step that puts the gem on `target`, when it finds the gem arrived.
     float MoveTo(Engine::Vector3 target, float speed, float delay = 0);
     Engine::StepTask IEMoveTo(Engine::Vector3 target, float speed, float delay);
-    // One step of a motion of `object` towards `target` at `speed`: true when the object was
-    // already there (placed exactly on `target`, the motion ends), false when it moved and the
-    // motion goes on next frame.
-    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed);
+    // One step of a motion of `object` towards `target` by at most `step` (its speed times the
+    // frame's delta time): true when the object was already there (placed exactly on `target`,
+    // the motion ends), false when it moved and the motion goes on next frame.
+    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -126,7 +126,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     bool kindsStale_ = false;
 };
 
-inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float speed) {
+inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step) {
     // Closer than this, a moving gem counts as arrived.
     constexpr float kArrived = 1e-5f;
     const Engine::Vector3 here = object.position();
@@ -138,7 +138,6 @@ inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 tar
         object.SetPosition(target);
         return true;
     }
-    const float step = speed * Engine::Time::deltaTime();
     // A step that reaches the target puts the gem on it; the motion ends on the next step,
     // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
     object.SetPosition(distance <= step ? target : here + way * (step / distance));

@@ -55,39 +55,37 @@ void GemMotionBatch::End(GemMotion& motion) {
 }
 
 void GemMotionBatch::Step() {
-    const std::size_t count = motions.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        GemMotion& motion = motions[i];
-        if (!motion.gem.IsSet()) continue;
+    // Nothing in a step changes the clock, so it is read once for every motion.
+    const std::int64_t frame = Engine::Time::frameCount();
+    const double now = Engine::Time::timeAsDouble();
+    const float deltaTime = Engine::Time::deltaTime();
+    GemMotion* const first = motions.data();
+    GemMotion* const last = first + motions.size();
+    GemMotion* kept = first;
+    for (GemMotion* motion = first; motion != last; ++motion) {
+        BaseGem* const gem = motion->gem.get();
+        if (!gem) continue;
         // What would have stopped the gem's own task ends its motion here.
-        if (!motion.gem || !motion.object->activeInHierarchy()) {
-            End(motion);
+        if (!gem->IsAlive() || !motion->object->activeInHierarchy()) {
+            End(*motion);
             continue;
         }
-        if (motion.waiting) {
-            if (Engine::Time::frameCount() <= motion.setFrame ||
-                Engine::Time::timeAsDouble() < motion.until) {
-                if (kept != i) {
-                    motions[kept] = std::move(motion);
-                    motions[kept].gem->batchIndex_ = kept;
-                }
-                ++kept;
-                continue;
-            }
-            motion.waiting = false;
-        }
-        if (BaseGem::StepTowards(*motion.object, motion.target, motion.speed)) {
-            End(motion);
+        // The first step comes on the first frame after the motion was given whose time has
+        // reached the end of its wait.
+        if (motion->waiting && frame > motion->setFrame && now >= motion->until)
+            motion->waiting = false;
+        if (!motion->waiting &&
+            BaseGem::StepTowards(*motion->object, motion->target, motion->speed * deltaTime)) {
+            End(*motion);
             continue;
         }
-        if (kept != i) {
-            motions[kept] = std::move(motion);
-            motions[kept].gem->batchIndex_ = kept;
+        if (kept != motion) {
+            *kept = std::move(*motion);
+            gem->batchIndex_ = static_cast<std::size_t>(kept - first);
         }
         ++kept;
     }
-    motions.erase(motions.begin() + static_cast<std::ptrdiff_t>(kept), motions.end());
+    motions.erase(motions.begin() + (kept - first), motions.end());
 }
 
 Engine::StepTask GemMotions::IEDrive(std::shared_ptr<GemMotionBatch> batch) {
