@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -111,6 +112,10 @@ void AnimatorController::Link() const {
     }
     links_ = std::move(links);
     linked_ = true;
+    // Linking happens on the main thread (asset loads on other threads parse, the first play
+    // links), but a counter costs little to keep exact.
+    static std::atomic<std::uint64_t> serials{0};
+    linkSerial_ = ++serials;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_view name,
@@ -207,7 +212,22 @@ void Animator::Rebind(const std::shared_ptr<const AnimatorController>& next) {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    const int i = controller_ ? controller_->TriggerIndex(name) : -1;
+    SetTriggerAt(controller_ ? controller_->TriggerIndex(name) : -1, name);
+}
+
+void Animator::SetTrigger(const AnimatorTrigger& trigger) {
+    if (!controller_) {
+        SetTriggerAt(-1, trigger.name_);
+        return;
+    }
+    if (trigger.linkSerial_ != controller_->linkSerial()) {
+        trigger.index_ = controller_->TriggerIndex(trigger.name_);
+        trigger.linkSerial_ = controller_->linkSerial();
+    }
+    SetTriggerAt(trigger.index_, trigger.name_);
+}
+
+void Animator::SetTriggerAt(int i, std::string_view name) {
     if (i >= 0 && i < kBits)
         triggerBits_ |= std::uint64_t{1} << i;
     else if (std::find(otherTriggers_.begin(), otherTriggers_.end(), name) == otherTriggers_.end())

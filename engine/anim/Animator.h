@@ -115,10 +115,30 @@ class AnimatorController final : public Object {
     static std::shared_ptr<AnimatorController> FromJson(std::string_view name,
                                                         std::string_view json);
 
+    // Tells this linking of the lists apart from every other linking of any controller in the
+    // process (0: never linked).
+    [[nodiscard]] std::uint64_t linkSerial() const noexcept { return linkSerial_; }
+
   private:
     // A cache of the lists above (Link is const, so that a shared controller can be linked).
     mutable Links links_;
     mutable bool linked_ = false;
+    mutable std::uint64_t linkSerial_ = 0;
+};
+
+// A trigger's name with its index in the controller it was last set on: a trigger set often
+// (a gem's "creating" and "matched") skips the search by name while the controller stays the
+// same. One handle serves any number of animators, on the main thread.
+class AnimatorTrigger {
+  public:
+    explicit constexpr AnimatorTrigger(std::string_view name) noexcept : name_(name) {}
+    [[nodiscard]] constexpr std::string_view name() const noexcept { return name_; }
+
+  private:
+    friend class Animator;
+    std::string_view name_;
+    mutable std::uint64_t linkSerial_ = 0;
+    mutable int index_ = -1;
 };
 
 // What the phone engine reports of the current state of a layer.
@@ -146,6 +166,8 @@ class Animator : public Behaviour {
     }
 
     void SetTrigger(std::string_view name);
+    // As SetTrigger(trigger.name()).
+    void SetTrigger(const AnimatorTrigger& trigger);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
     [[nodiscard]] bool GetBool(std::string_view name) const;
@@ -176,6 +198,8 @@ class Animator : public Behaviour {
     // the names a controller does not know) by name.
     static constexpr int kBits = 64;
 
+    // Sets the trigger at `index` of the current controller (-1: one it does not know).
+    void SetTriggerAt(int index, std::string_view name);
     void EnterState(int index);
     // The first part of an advance: the time rested so far, then the pending transitions.
     void ApplyPending();

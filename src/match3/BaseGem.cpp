@@ -147,15 +147,20 @@ Engine::StepTask BaseGem::IEMoveTo(Vector3 target, float speed, float delay) {
         co_await Engine::NextFrame();
 }
 
+namespace {
+const Engine::AnimatorTrigger kCreating{"creating"};
+const Engine::AnimatorTrigger kMatched{"matched"};
+}  // namespace
+
 float BaseGem::Creating(float delay) {
-    return PlayState("creating", delay);
+    return PlayState(kCreating, delay);
 }
 
 float BaseGem::Matched(float delay) {
-    return PlayState("matched", delay);
+    return PlayState(kMatched, delay);
 }
 
-float BaseGem::PlayState(const char* trigger, float delay) {
+float BaseGem::PlayState(const Engine::AnimatorTrigger& trigger, float delay) {
     StopTask(animationTask);
     // The hold below switches the animator off first thing; switched off before the trigger is
     // set, the animator takes the trigger without rejoining the per-frame pass in between. (A

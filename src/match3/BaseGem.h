@@ -110,7 +110,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
   private:
     friend class GemMotions;
     friend struct GemMotionBatch;
-    float PlayState(const char* trigger, float delay);
+    float PlayState(const Engine::AnimatorTrigger& trigger, float delay);
     // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
     void LeaveMotion();
     // Tells the board's kind grid of a new kind or minimum match, or notes that it must be

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/headless/HeadlessRuntime.h"
@@ -89,4 +90,46 @@ TEST_F(AnimatorFixture, PendingTriggersAndBoolsCarryOverToANewController) {
     anim->SetBool("glowing", false);
     anim->Advance(0);
     EXPECT_EQ(anim->currentStateName(), "idle");
+}
+
+// A trigger handle keeps its index for the controller it was last set on; on another
+// controller (the same name at another index, a controller that does not know it, or the same
+// controller linked again with other lists) it looks the name up again.
+TEST_F(AnimatorFixture, ATriggerHandleFindsItsIndexAgainOnEveryOtherControllerOrLinking) {
+    static const AnimatorTrigger flash{"flash"};
+    anim->SetTrigger(flash);
+    anim->Advance(0);
+    EXPECT_EQ(anim->currentStateName(), "flash");
+
+    // "flash" is the second trigger here, where "calm" is the first.
+    auto swapped = AnimatorController::FromJson("swapped", R"({
+        "default": "idle",
+        "states": [{"name": "idle", "clip": {"length": 1, "loop": true}},
+                   {"name": "lit", "clip": {"length": 1, "loop": true}}],
+        "transitions": [{"from": "lit", "to": "idle", "trigger": "calm"},
+                        {"from": "idle", "to": "lit", "trigger": "flash"}]})");
+    Ref<Animator> other = GameObject::Create("other")->AddComponent<Animator>(swapped);
+    other->SetTrigger(flash);
+    other->Advance(0);
+    EXPECT_EQ(other->currentStateName(), "lit");
+
+    // A controller without it keeps it pending by name, and takes it to the piece.
+    Ref<Animator> plain = GameObject::Create("plain")->AddComponent<Animator>(Plain());
+    plain->SetTrigger(flash);
+    plain->SetController(Piece());
+    plain->Advance(0);
+    EXPECT_EQ(plain->currentStateName(), "flash");
+
+    // The swapped controller with its transitions in the piece's order, linked again.
+    AnimatorController& edited = *swapped;
+    std::swap(edited.transitions[0], edited.transitions[1]);
+    edited.transitions[0].to = "lit";
+    edited.Link();
+    other->SetController(swapped);
+    other->SetTrigger(flash);
+    other->Advance(0);
+    EXPECT_EQ(other->currentStateName(), "lit");
+    other->SetTrigger("calm");
+    other->Advance(0);
+    EXPECT_EQ(other->currentStateName(), "idle");
 }
