@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Errors.h"
 
 namespace Engine {
@@ -69,14 +70,21 @@ bool Input::IsKeyDown(KeyCode key) noexcept {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-void Input::BeginFrame() {
-    // This frame's presses are those since the last frame; both lists keep their capacity.
-    if (!pendingKeys_.empty() || !keysDown_.empty()) {
-        keysDown_.swap(pendingKeys_);
-        pendingKeys_.clear();
-    }
-    touches_.clear();
-    if (!fingers_.empty()) ReportFingers();
+void Input::ResumeOnTouch(Behaviour& b) {
+    touchWaiters_.push_back({b.weak_from_this(), &b});
+}
+
+void Input::ResumeOnKey(Behaviour& b) {
+    keyWaiters_.push_back({b.weak_from_this(), &b});
+}
+
+void Input::ResumeWaiters(std::vector<Waiter>& waiters) {
+    // A resumed behaviour may wait again at once (from its own step, later in the frame): the
+    // list is taken whole first.
+    resuming_.swap(waiters);
+    for (const Waiter& w : resuming_)
+        if (!w.ref.expired()) w.behaviour->ResumeUpdates();
+    resuming_.clear();
 }
 
 void Input::ReportFingers() {
@@ -112,6 +120,8 @@ void Input::Reset() {
     fingers_.clear();
     pendingKeys_.clear();
     keysDown_.clear();
+    touchWaiters_.clear();
+    keyWaiters_.clear();
 }
 
 }  // namespace Engine

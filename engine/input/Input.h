@@ -14,12 +14,21 @@
 // Keys work the same way: a back end reports each key press as it happens (a held key's
 // repeats are not presses), and `GetKeyDown` answers true for the one frame that follows it.
 // A back end reports no key while a text field takes the typing.
+//
+// A behaviour whose per-frame step has nothing to do without input may leave the per-frame pass
+// until it comes (ResumeOnTouch, ResumeOnKey): it is brought back as the frame that has it
+// begins, before any step of that frame, so its step runs in that frame as if it had never left.
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace Engine {
+
+class Behaviour;
+class Object;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -58,9 +67,25 @@ class Input {
         return !keysDown_.empty() && IsKeyDown(key);
     }
 
-    // Runtime only: builds this frame's touches from the events since the last frame.
-    static void BeginFrame();
-    // Forgets every finger (a new runtime).
+    // Puts `b` back into the per-frame pass (Behaviour::ResumeUpdates) when a frame begins with
+    // a touch (ResumeOnTouch) or with a key press (ResumeOnKey); `b` paused its updates first.
+    static void ResumeOnTouch(Behaviour& b);
+    static void ResumeOnKey(Behaviour& b);
+
+    // Runtime only: builds this frame's touches from the events since the last frame, then
+    // brings back the behaviours that wait for them.
+    static void BeginFrame() {
+        // This frame's presses are those since the last frame; both lists keep their capacity.
+        if (!pendingKeys_.empty() || !keysDown_.empty()) {
+            keysDown_.swap(pendingKeys_);
+            pendingKeys_.clear();
+        }
+        touches_.clear();
+        if (!fingers_.empty()) ReportFingers();
+        if (!touches_.empty() && !touchWaiters_.empty()) ResumeWaiters(touchWaiters_);
+        if (!keysDown_.empty() && !keyWaiters_.empty()) ResumeWaiters(keyWaiters_);
+    }
+    // Forgets every finger and every waiting behaviour (a new runtime).
     static void Reset();
 
   private:
@@ -78,10 +103,21 @@ class Input {
     [[gnu::noinline]] static void ReportFingers();
     [[nodiscard]] static bool IsKeyDown(KeyCode key) noexcept;
 
+    // A behaviour waiting for input, with its address (used only while the reference says it
+    // is there).
+    struct Waiter {
+        std::weak_ptr<Object> ref;
+        Behaviour* behaviour;
+    };
+    [[gnu::noinline]] static void ResumeWaiters(std::vector<Waiter>& waiters);
+
     static inline std::vector<Touch> touches_;
     static inline std::vector<Finger> fingers_;
     static inline std::vector<KeyCode> pendingKeys_;  // pressed since the last frame began
     static inline std::vector<KeyCode> keysDown_;     // this frame's presses
+    static inline std::vector<Waiter> touchWaiters_;
+    static inline std::vector<Waiter> keyWaiters_;
+    static inline std::vector<Waiter> resuming_;  // ResumeWaiters' scratch, kept for its capacity
 };
 
 }  // namespace Engine
