@@ -30,6 +30,7 @@ void Input::FingerDown(int fingerId, Vector2 position) {
         return;
     }
     fingers_.push_back({fingerId, position, position});
+    quiet_ = false;
 }
 
 void Input::FingerMove(int fingerId, Vector2 position) {
@@ -64,10 +65,26 @@ void Input::FingerCancel(int fingerId) {
 void Input::KeyPressed(KeyCode key) {
     if (InputLog::Listening()) InputLog::Notify({.kind = InputEvent::Kind::Key, .key = key});
     pendingKeys_.push_back(key);
+    quiet_ = false;
 }
 
 bool Input::IsKeyDown(KeyCode key) noexcept {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
+void Input::BeginBusyFrame() {
+    // This frame's presses are those since the last frame; both lists keep their capacity.
+    if (!pendingKeys_.empty() || !keysDown_.empty()) {
+        keysDown_.swap(pendingKeys_);
+        pendingKeys_.clear();
+    }
+    touches_.clear();
+    if (!fingers_.empty()) ReportFingers();
+    if (!touches_.empty() && !touchWaiters_.empty()) ResumeWaiters(touchWaiters_);
+    if (!keysDown_.empty() && !keyWaiters_.empty()) ResumeWaiters(keyWaiters_);
+    // The next frame clears this one's touches and presses; after that, with no new finger or
+    // key, there is nothing to do.
+    quiet_ = fingers_.empty() && touches_.empty() && keysDown_.empty();
 }
 
 void Input::ResumeOnTouch(Behaviour& b) {
@@ -122,6 +139,7 @@ void Input::Reset() {
     keysDown_.clear();
     touchWaiters_.clear();
     keyWaiters_.clear();
+    quiet_ = true;
 }
 
 }  // namespace Engine

@@ -73,17 +73,10 @@ class Input {
     static void ResumeOnKey(Behaviour& b);
 
     // Runtime only: builds this frame's touches from the events since the last frame, then
-    // brings back the behaviours that wait for them.
+    // brings back the behaviours that wait for them. A frame with no finger and no key, before
+    // or since, costs one test.
     static void BeginFrame() {
-        // This frame's presses are those since the last frame; both lists keep their capacity.
-        if (!pendingKeys_.empty() || !keysDown_.empty()) {
-            keysDown_.swap(pendingKeys_);
-            pendingKeys_.clear();
-        }
-        touches_.clear();
-        if (!fingers_.empty()) ReportFingers();
-        if (!touches_.empty() && !touchWaiters_.empty()) ResumeWaiters(touchWaiters_);
-        if (!keysDown_.empty() && !keyWaiters_.empty()) ResumeWaiters(keyWaiters_);
+        if (!quiet_) BeginBusyFrame();
     }
     // Forgets every finger and every waiting behaviour (a new runtime).
     static void Reset();
@@ -99,6 +92,8 @@ class Input {
         bool canceled = false;
     };
     static Finger* Find(int id);
+    // BeginFrame when there are fingers or keys to report, or those of the last frame to clear.
+    [[gnu::noinline]] static void BeginBusyFrame();
     // BeginFrame's touches of the fingers on the screen or just lifted.
     [[gnu::noinline]] static void ReportFingers();
     [[nodiscard]] static bool IsKeyDown(KeyCode key) noexcept;
@@ -115,6 +110,9 @@ class Input {
     static inline std::vector<Finger> fingers_;
     static inline std::vector<KeyCode> pendingKeys_;  // pressed since the last frame began
     static inline std::vector<KeyCode> keysDown_;     // this frame's presses
+    // No finger, no key pressed since the last frame and none in this one: BeginFrame has
+    // nothing to do.
+    static inline bool quiet_ = true;
     static inline std::vector<Waiter> touchWaiters_;
     static inline std::vector<Waiter> keyWaiters_;
     static inline std::vector<Waiter> resuming_;  // ResumeWaiters' scratch, kept for its capacity

@@ -75,9 +75,9 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     // Triggers "pulse" on the animator of `obj`; fails when it has none.
     void Pulse(const Engine::Ref<Engine::GameObject>& obj);
     // The last seconds' pulse and click, at most once per second of game time.
-    void WarnTimeRunningOut();
+    [[gnu::noinline]] void WarnTimeRunningOut();
     // Writes the time display for `timeLeft`, whose whole seconds are `shownSeconds`.
-    void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
+    [[gnu::noinline]] void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
 
     Engine::TaskHandle changeScreen_;
     // The time display as last written (its whole seconds, on which text object): the text
