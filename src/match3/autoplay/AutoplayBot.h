@@ -81,6 +81,8 @@ class AutoplayBot final {
     [[nodiscard]] bool ChooseHintsMove(Move& move);
     [[nodiscard]] bool ChooseRandomMove(Move& move);
     [[nodiscard]] bool ChooseGreedyMove(Move& move);
+    // The hint controller shows a hint with a partner (the idle style's move).
+    [[nodiscard]] static bool HintShown();
     [[nodiscard]] static bool ChooseShownHint(Move& move);
     void StartMove();
     void ContinueGesture();
