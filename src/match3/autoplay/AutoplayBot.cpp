@@ -196,6 +196,10 @@ bool AutoplayBot::ChooseShownHint(Move& move) {
 void AutoplayBot::StartMove() {
     // The idle bot waits for the hint to show, most frames of its game: no move is made up then.
     if (settings_.style == BotStyle::Idle && !HintShown()) return;
+    MakeMove();
+}
+
+void AutoplayBot::MakeMove() {
     Move move;
     if (!ChooseMove(move)) return;
     if (!TouchReaches(move.gem)) return;  // a person waits until the gem is free too

@@ -85,6 +85,8 @@ class AutoplayBot final {
     [[nodiscard]] static bool HintShown();
     [[nodiscard]] static bool ChooseShownHint(Move& move);
     void StartMove();
+    // StartMove once a move may be there: chooses it and puts the finger down on its gem.
+    [[gnu::noinline]] void MakeMove();
     void ContinueGesture();
     void TakeExtraTimeWhenDue();
     void PressExtraTime();
