@@ -19,7 +19,6 @@
 // until it comes (ResumeOnTouch, ResumeOnKey): it is brought back as the frame that has it
 // begins, before any step of that frame, so its step runs in that frame as if it had never left.
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
