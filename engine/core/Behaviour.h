@@ -90,6 +90,7 @@ class Behaviour : public Object {
   private:
     friend class Player;
     friend class GameObject;
+    friend class Input;  // brings back the behaviours that wait for input
 
     std::shared_ptr<GameObject> owner_;
     TaskList tasks_;

@@ -12,6 +12,7 @@
 #include "engine/app/MainThreadDispatcher.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/time/DeviceClock.h"
 #include "engine/time/Time.h"
 
@@ -90,8 +91,7 @@ void Player::Guarded(const char* what, Behaviour& c, F&& f) {
 // ---- frame -------------------------------------------------------------------
 
 void Player::Frame(double realStep) {
-    for (auto& hook : frameBeginHooks_)
-        hook(realStep);
+    if (!frameBeginHooks_.empty()) RunFrameBeginHooks(realStep);
     SyncApplicationPause();
     Time::BeginFrame(realStep, appPaused_);
     DeviceClock::Advance(realStep);
@@ -103,6 +103,16 @@ void Player::Frame(double realStep) {
     // The queue's earliest due time is kept, so that a frame with none due costs one test.
     if (nextDue_ <= Time::timeAsDouble()) RunDueDestroys();
     if (needsCompact_) Compact();
+    PrefsStore::Tick(Time::realtimeAsDouble());
+    if (!frameEndHooks_.empty()) RunFrameEndHooks();
+}
+
+void Player::RunFrameBeginHooks(double realStep) {
+    for (auto& hook : frameBeginHooks_)
+        hook(realStep);
+}
+
+void Player::RunFrameEndHooks() {
     for (auto& hook : frameEndHooks_)
         hook();
 }

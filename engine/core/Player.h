@@ -11,7 +11,8 @@
 //   5. per-frame steps (Update) of every enabled behaviour on an active object, in creation order;
 //   6. step tasks whose wait is over resume, in start order;
 //   7. objects whose destruction is due are destroyed;
-//   8. the settings store gets its chance to save pending writes.
+//   8. the settings store gets its chance to save pending writes (PrefsStore::Tick with the real
+//      time), then the frame-end hooks run.
 // Drawing is the back end's, after the frame.
 
 #include <array>
@@ -103,7 +104,8 @@ class Player {
 
     static void ClearSceneRegistry();
 
-    // Runs `hook` at the end of every frame (step 8), in the order added.
+    // Runs `hook` at the end of every frame (step 8, after the settings store), in the order
+    // added.
     void AddFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
     // Runs `hook` with the frame's real-time step at the start of every frame.
     void AddFrameBeginHook(std::function<void(double realStep)> hook) {
@@ -150,6 +152,9 @@ class Player {
     }
     void NoteEmptySteps(const std::type_info& type, std::uint8_t steps) noexcept;
     void RunUpdates();
+    // The hooks of AddFrameBeginHook and AddFrameEndHook, out of the frame's own line.
+    [[gnu::noinline]] void RunFrameBeginHooks(double realStep);
+    [[gnu::noinline]] void RunFrameEndHooks();
     void RunDueDestroys();
     void RunPendingLoads();
     // SyncApplicationPause's notifications, once the state changed.

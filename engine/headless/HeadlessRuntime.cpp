@@ -29,7 +29,6 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions options) : options_(options) {
     DeviceClock::UseVirtual(options_.startTime.value_or(std::chrono::system_clock::now()));
     Application::SetIsAndroid(options_.isAndroid);
     player_ = std::make_unique<Player>();
-    player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
 }
 
 HeadlessRuntime::~HeadlessRuntime() {
@@ -40,6 +39,12 @@ HeadlessRuntime::~HeadlessRuntime() {
 }
 
 void HeadlessRuntime::Step(int frames) {
+    // One frame at a time is the usual call (a driver looking at the game after each frame).
+    if (frames == 1) {
+        Input::BeginFrame();
+        player_->Frame(options_.step);
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         Input::BeginFrame();
         player_->Frame(options_.step);

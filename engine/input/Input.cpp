@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Errors.h"
 
 namespace Engine {
@@ -29,6 +30,7 @@ void Input::FingerDown(int fingerId, Vector2 position) {
         return;
     }
     fingers_.push_back({fingerId, position, position});
+    quiet_ = false;
 }
 
 void Input::FingerMove(int fingerId, Vector2 position) {
@@ -63,13 +65,14 @@ void Input::FingerCancel(int fingerId) {
 void Input::KeyPressed(KeyCode key) {
     if (InputLog::Listening()) InputLog::Notify({.kind = InputEvent::Kind::Key, .key = key});
     pendingKeys_.push_back(key);
+    quiet_ = false;
 }
 
 bool Input::IsKeyDown(KeyCode key) noexcept {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-void Input::BeginFrame() {
+void Input::BeginBusyFrame() {
     // This frame's presses are those since the last frame; both lists keep their capacity.
     if (!pendingKeys_.empty() || !keysDown_.empty()) {
         keysDown_.swap(pendingKeys_);
@@ -77,6 +80,28 @@ void Input::BeginFrame() {
     }
     touches_.clear();
     if (!fingers_.empty()) ReportFingers();
+    if (!touches_.empty() && !touchWaiters_.empty()) ResumeWaiters(touchWaiters_);
+    if (!keysDown_.empty() && !keyWaiters_.empty()) ResumeWaiters(keyWaiters_);
+    // The next frame clears this one's touches and presses; after that, with no new finger or
+    // key, there is nothing to do.
+    quiet_ = fingers_.empty() && touches_.empty() && keysDown_.empty();
+}
+
+void Input::ResumeOnTouch(Behaviour& b) {
+    touchWaiters_.push_back({b.weak_from_this(), &b});
+}
+
+void Input::ResumeOnKey(Behaviour& b) {
+    keyWaiters_.push_back({b.weak_from_this(), &b});
+}
+
+void Input::ResumeWaiters(std::vector<Waiter>& waiters) {
+    // A resumed behaviour may wait again at once (from its own step, later in the frame): the
+    // list is taken whole first.
+    resuming_.swap(waiters);
+    for (const Waiter& w : resuming_)
+        if (!w.ref.expired()) w.behaviour->ResumeUpdates();
+    resuming_.clear();
 }
 
 void Input::ReportFingers() {
@@ -112,6 +137,9 @@ void Input::Reset() {
     fingers_.clear();
     pendingKeys_.clear();
     keysDown_.clear();
+    touchWaiters_.clear();
+    keyWaiters_.clear();
+    quiet_ = true;
 }
 
 }  // namespace Engine

@@ -14,12 +14,20 @@
 // Keys work the same way: a back end reports each key press as it happens (a held key's
 // repeats are not presses), and `GetKeyDown` answers true for the one frame that follows it.
 // A back end reports no key while a text field takes the typing.
+//
+// A behaviour whose per-frame step has nothing to do without input may leave the per-frame pass
+// until it comes (ResumeOnTouch, ResumeOnKey): it is brought back as the frame that has it
+// begins, before any step of that frame, so its step runs in that frame as if it had never left.
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace Engine {
+
+class Behaviour;
+class Object;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -58,9 +66,18 @@ class Input {
         return !keysDown_.empty() && IsKeyDown(key);
     }
 
-    // Runtime only: builds this frame's touches from the events since the last frame.
-    static void BeginFrame();
-    // Forgets every finger (a new runtime).
+    // Puts `b` back into the per-frame pass (Behaviour::ResumeUpdates) when a frame begins with
+    // a touch (ResumeOnTouch) or with a key press (ResumeOnKey); `b` paused its updates first.
+    static void ResumeOnTouch(Behaviour& b);
+    static void ResumeOnKey(Behaviour& b);
+
+    // Runtime only: builds this frame's touches from the events since the last frame, then
+    // brings back the behaviours that wait for them. A frame with no finger and no key, before
+    // or since, costs one test.
+    static void BeginFrame() {
+        if (!quiet_) BeginBusyFrame();
+    }
+    // Forgets every finger and every waiting behaviour (a new runtime).
     static void Reset();
 
   private:
@@ -74,14 +91,30 @@ class Input {
         bool canceled = false;
     };
     static Finger* Find(int id);
+    // BeginFrame when there are fingers or keys to report, or those of the last frame to clear.
+    [[gnu::noinline]] static void BeginBusyFrame();
     // BeginFrame's touches of the fingers on the screen or just lifted.
     [[gnu::noinline]] static void ReportFingers();
     [[nodiscard]] static bool IsKeyDown(KeyCode key) noexcept;
+
+    // A behaviour waiting for input, with its address (used only while the reference says it
+    // is there).
+    struct Waiter {
+        std::weak_ptr<Object> ref;
+        Behaviour* behaviour;
+    };
+    [[gnu::noinline]] static void ResumeWaiters(std::vector<Waiter>& waiters);
 
     static inline std::vector<Touch> touches_;
     static inline std::vector<Finger> fingers_;
     static inline std::vector<KeyCode> pendingKeys_;  // pressed since the last frame began
     static inline std::vector<KeyCode> keysDown_;     // this frame's presses
+    // No finger, no key pressed since the last frame and none in this one: BeginFrame has
+    // nothing to do.
+    static inline bool quiet_ = true;
+    static inline std::vector<Waiter> touchWaiters_;
+    static inline std::vector<Waiter> keyWaiters_;
+    static inline std::vector<Waiter> resuming_;  // ResumeWaiters' scratch, kept for its capacity
 };
 
 }  // namespace Engine

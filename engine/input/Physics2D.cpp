@@ -2,21 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Player.h"
 
 namespace Engine {
 
-bool BoxCollider2D::OverlapPoint(Vector2 point) const {
-    const GameObject* obj = gameObjectPtr();
+namespace {
+
+// BoxCollider2D::OverlapPoint, inline for the ray cast.
+inline bool BoxContains(const BoxCollider2D& box, Vector2 point) noexcept {
+    const GameObject* obj = box.gameObjectPtr();
     Vector3 p = obj->position();
     Vector3 s = obj->lossyScale();
-    float cx = p.x + offset.x * s.x;
-    float cy = p.y + offset.y * s.y;
-    float hw = std::abs(size.x * s.x) * 0.5f;
-    float hh = std::abs(size.y * s.y) * 0.5f;
+    float cx = p.x + box.offset.x * s.x;
+    float cy = p.y + box.offset.y * s.y;
+    float hw = std::abs(box.size.x * s.x) * 0.5f;
+    float hh = std::abs(box.size.y * s.y) * 0.5f;
     return point.x >= cx - hw && point.x <= cx + hw && point.y >= cy - hh && point.y <= cy + hh;
+}
+
+}  // namespace
+
+bool BoxCollider2D::OverlapPoint(Vector2 point) const {
+    return BoxContains(*this, point);
 }
 
 bool CircleCollider2D::OverlapPoint(Vector2 point) const {
@@ -39,6 +49,9 @@ namespace {
 struct Registered {
     std::weak_ptr<Collider2D> ref;
     Collider2D* collider;
+    // The same collider when it is a BoxCollider2D itself (the gems' kind), tested without a
+    // virtual call; none for other kinds.
+    const BoxCollider2D* box;
 };
 struct Registry {
     std::vector<Registered> colliders;
@@ -65,7 +78,11 @@ void Sweep(Registry& registry) {
 void Collider2D::Awake() {
     Registry& registry = Colliders();
     if (registry.colliders.size() >= registry.sweepAt) Sweep(registry);
-    registry.colliders.push_back({std::static_pointer_cast<Collider2D>(shared_from_this()), this});
+    const Collider2D& self = *this;
+    const auto* box =
+        typeid(self) == typeid(BoxCollider2D) ? static_cast<const BoxCollider2D*>(this) : nullptr;
+    registry.colliders.push_back(
+        {std::static_pointer_cast<Collider2D>(shared_from_this()), this, box});
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
@@ -77,7 +94,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
             ++met;
             continue;
         }
-        if (r.collider->isActiveAndEnabled() && r.collider->OverlapPoint(origin)) {
+        if (!r.collider->isActiveAndEnabled()) continue;
+        if (r.box ? BoxContains(*r.box, origin) : r.collider->OverlapPoint(origin)) {
             hit = {Ref<Collider2D>(r.ref.lock()), origin};
             break;
         }

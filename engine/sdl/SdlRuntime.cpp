@@ -20,7 +20,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/log/Log.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/random/Random.h"
 #include "engine/sdl/FontLocator.h"
 #include "engine/sdl/FramePacer.h"
@@ -83,7 +82,6 @@ SdlRuntime::SdlRuntime(SdlOptions options)
     Application::SetIsAndroid(options_.isAndroid);
     StartFontSearch();
     player_ = std::make_unique<Player>();
-    player_->AddFrameEndHook([] { PrefsStore::Tick(Time::realtimeAsDouble()); });
     player_->AddPauseHook([this](bool paused) {
         if (!audio_) return;
         if (paused)

@@ -170,7 +170,7 @@ class TaskState {
             case K::Task:
                 return !wait_.target || wait_.target->finished_;
         }
-        return false;
+        __builtin_unreachable();  // every kind is handled above
     }
     // Frees the coroutine frame of an ended task.
     void ReleaseFrame() noexcept;

@@ -22,4 +22,8 @@ void KeyControls::Update() {
         else if (GamePause::HomeShown())
             Engine::Application::Quit();
     }
+    // Until the next key press every step would do nothing: the press brings this one back in
+    // its frame.
+    PauseUpdates();
+    Input::ResumeOnKey(*this);
 }

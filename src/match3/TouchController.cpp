@@ -53,13 +53,18 @@ void TouchController::SetElementClicked(ITouchable* touchable,
 }
 
 void TouchController::Update() {
-    if (cancel) return;
-    if (GamePause::paused()) {
-        // A gem held when the pause began is let go: the board takes no touch while paused.
-        ClearElementClicked();
-        return;
+    if (!cancel) {
+        if (GamePause::paused())
+            ClearElementClicked();  // the board takes no touch while paused: a held gem is let go
+        else
+            HandleInput();
     }
-    HandleInput();
+    // With no finger on the screen and nothing held, every step until a touch comes would do
+    // nothing: the touch brings this one back in its frame.
+    if (Engine::Input::touchCount() == 0 && !elementClicked_) {
+        PauseUpdates();
+        Engine::Input::ResumeOnTouch(*this);
+    }
 }
 
 void TouchController::HandleInput() {

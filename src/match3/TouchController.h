@@ -8,7 +8,8 @@
 // `elementClicked` and gets TouchDown; later frames pass it TouchDrag (the finger moved) and
 // TouchUp (the finger was lifted, which also drops it). Any other number of fingers drops the
 // object without TouchUp. A touch that begins on nothing touchable stays without an object until
-// it ends. While `cancel` is set nothing changes.
+// it ends. While `cancel` is set nothing changes. With no finger on the screen and no object,
+// the controller leaves the per-frame pass until a touch comes (Input::ResumeOnTouch).
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"

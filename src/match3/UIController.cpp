@@ -8,8 +8,6 @@
 
 namespace {
 
-// The last seconds of a game in which the time display warns.
-constexpr float kWarningSeconds = 30;
 // Each fade changes the alpha by this much per second of game time.
 constexpr float kFadeRate = 2;
 
@@ -109,18 +107,10 @@ void UIController::UpdateGoalScore(std::int32_t goalScore) {
     instance()->Pulse(text->gameObject());
 }
 
-void UIController::UpdateTimeLeft(float timeLeft) {
-    // Every frame of a game comes here: the display and the warning change only now and then,
-    // so both are written out of line.
-    UIController& self = *instance();
-    if (timeLeft <= kWarningSeconds)
-        self.WarnTimeRunningOut();
-    else if (timeLeft > kWarningSeconds)
-        self.timePulse = 0;
+void UIController::UpdateTimeLeftText(float timeLeft) {
     const std::int64_t shownSeconds = TimeLeftMillis(timeLeft) / 1000;
-    if (shownSeconds != self.timeLeftShownSeconds_ ||
-        self.timeLeftText.get() != self.timeLeftShownOn_.get())
-        self.ShowTimeLeft(timeLeft, shownSeconds);
+    if (shownSeconds != timeLeftShownSeconds_ || timeLeftText.get() != timeLeftShownOn_.get())
+        ShowTimeLeft(timeLeft, shownSeconds);
 }
 
 void UIController::WarnTimeRunningOut() {
@@ -136,6 +126,17 @@ void UIController::ShowTimeLeft(float timeLeft, std::int64_t shownSeconds) {
     text.SetText(FormatTimeLeft(timeLeft));
     timeLeftShownSeconds_ = shownSeconds;
     timeLeftShownOn_ = timeLeftText;
+    // The times with these whole seconds: t * 1000 is exact in double and so is the rounding
+    // sum, so whole milliseconds m = trunc(t * 1000 + 0.5) have m / 1000 == s for t >= 0 exactly
+    // when s * 1000 - 0.5 <= t * 1000 < s * 1000 + 999.5; for t in [-0.0005, 0) m is 0 or -1 and
+    // the seconds 0 as well. Other negative times are left to the full test.
+    if (shownSeconds >= 0) {
+        const double base = static_cast<double>(shownSeconds) * 1000.0;
+        shownFromMillis_ = base - 0.5;
+        shownToMillis_ = base + 999.5;
+    } else {
+        shownFromMillis_ = shownToMillis_ = 0;
+    }
 }
 
 std::int64_t UIController::TimeLeftMillis(float timeLeft) noexcept {

@@ -56,7 +56,21 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     static void UpdateGoalScore(std::int32_t goalScore);
     // "mm:ss" of the time rounded to whole milliseconds; in the last 30 s a pulse and a click at
     // most once per second of game time.
-    static void UpdateTimeLeft(float timeLeft);
+    static void UpdateTimeLeft(float timeLeft) {
+        // Every frame of a game comes here: the display and the warning change only now and
+        // then, so both are written out of line.
+        UIController& self = *instance();
+        if (timeLeft <= kWarningSeconds)
+            self.WarnTimeRunningOut();
+        else if (timeLeft > kWarningSeconds)
+            self.timePulse = 0;
+        // Within the shown second's range the whole seconds are those shown (see ShowTimeLeft).
+        const double millis = static_cast<double>(timeLeft) * 1000.0;
+        if (millis >= self.shownFromMillis_ && millis < self.shownToMillis_ &&
+            self.timeLeftText.get() == self.timeLeftShownOn_.get())
+            return;
+        self.UpdateTimeLeftText(timeLeft);
+    }
     // The message (empty for none), pulsed.
     static void ShowMsg(const std::optional<std::string>& msg);
 
@@ -70,12 +84,18 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     void ChangeScreen(Engine::Ref<Engine::CanvasGroup> screen, std::function<void()> executeBefore,
                       std::function<void()> executeAfter);
 
+    // The last seconds of a game in which the time display warns.
+    static constexpr float kWarningSeconds = 30;
+
     // Whole milliseconds of a time left, rounded as FormatTimeLeft rounds them.
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
     // Triggers "pulse" on the animator of `obj`; fails when it has none.
     void Pulse(const Engine::Ref<Engine::GameObject>& obj);
     // The last seconds' pulse and click, at most once per second of game time.
-    void WarnTimeRunningOut();
+    [[gnu::noinline]] void WarnTimeRunningOut();
+    // The time display for `timeLeft` when its whole seconds or its text object may differ from
+    // those shown.
+    [[gnu::noinline]] void UpdateTimeLeftText(float timeLeft);
     // Writes the time display for `timeLeft`, whose whole seconds are `shownSeconds`.
     void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
 
@@ -85,6 +105,10 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     // writes the time display.
     std::int64_t timeLeftShownSeconds_ = -1;
     Engine::Ref<Engine::Text> timeLeftShownOn_;
+    // The time left times 1000 (exact in double) for which TimeLeftMillis gives the shown whole
+    // seconds, [from, to): empty until a time was shown and for negative seconds.
+    double shownFromMillis_ = 0;
+    double shownToMillis_ = 0;
     // The objects pulsed so far with their animators: a text pulses at every score change.
     std::vector<std::pair<Engine::Ref<Engine::GameObject>, Engine::Ref<Engine::Animator>>> pulsed_;
 };

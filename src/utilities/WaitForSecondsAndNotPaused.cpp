@@ -13,10 +13,10 @@ WaitForSecondsAndNotPaused::WaitForSecondsAndNotPaused(float seconds,
 
 bool WaitForSecondsAndNotPaused::keepWaiting() {
     const float now = Engine::Time::time();
-    if (isPaused()) {
-        seconds -= std::max(now - initialTime, 0.0f);
-        initialTime = now;
-    }
+    if (!isPaused()) return now - initialTime < seconds;
+    seconds -= std::max(now - initialTime, 0.0f);
+    initialTime = now;
+    // Asked again after the count restarted, as a pause may end in between.
     if (isPaused()) return true;
     return now - initialTime < seconds;
 }

@@ -5,8 +5,9 @@
 // false and at least `seconds` of game time (Engine::Time::time()) have passed since the
 // object was made. Time spent paused is not added; a pause only holds the end back while it
 // lasts. The platform polls `keepWaiting()` once per frame (`co_await
-// WaitForSecondsAndNotPaused(2, cond)`). `isPaused` must be set: it is called at every poll
-// (two calls per poll) without a check. Main thread only.
+// WaitForSecondsAndNotPaused(2, cond)`). `isPaused` must be set, and answer the same when asked
+// twice with nothing in between: it is called at every poll without a check (once, or twice
+// when it answers true). Main thread only.
 
 #include <functional>
 

@@ -13,6 +13,12 @@ using namespace Engine;
 
 namespace {
 
+// A box collider kind of its own that takes no touch at all.
+class DeafBox final : public BoxCollider2D {
+  public:
+    [[nodiscard]] bool OverlapPoint(Vector2 /*point*/) const override { return false; }
+};
+
 struct RaycastFixture : ::testing::Test {
     HeadlessRuntime rt{HeadlessOptions{.step = 0.1, .seed = 5}};
 
@@ -79,6 +85,40 @@ TEST_F(RaycastFixture, CastsBetweenCreationsFollowWakeOrderThroughout) {
         for (std::size_t i = 0; i < row.size(); ++i)
             ASSERT_EQ(Physics2D::Raycast({static_cast<float>(i), 0.1f}).collider, row[i])
                 << "round " << round << ", place " << i;
+    }
+}
+
+TEST_F(RaycastFixture, EveryKindOfColliderIsTestedByItsOwnRule) {
+    // In wake order: a box kind that answers no, a circle, a scaled box offset from its object,
+    // and a plain unit box behind them all.
+    auto deafObj = GameObject::Create("deaf");
+    Ref<DeafBox> deaf = deafObj->AddComponent<DeafBox>();
+    auto circleObj = GameObject::Create("circle");
+    circleObj->SetPosition({10, 0, 0});
+    Ref<CircleCollider2D> circle = circleObj->AddComponent<CircleCollider2D>();
+    auto scaledObj = GameObject::Create("scaled");
+    scaledObj->SetPosition({20, 0, 0});
+    scaledObj->SetLocalScale({2, -3, 1});
+    Ref<BoxCollider2D> scaled = scaledObj->AddComponent<BoxCollider2D>();
+    scaled->offset = {0.5f, 0.5f};
+    Ref<BoxCollider2D> behind = Box(0);
+    struct Case {
+        Vector2 point;
+        Collider2D* hit;
+    };
+    const Case cases[] = {
+        {{0, 0}, behind.get()},          // inside the deaf box too, which takes nothing
+        {{10.4f, 0.35f}, nullptr},       // outside the circle's radius, inside its square
+        {{10.3f, 0.3f}, circle.get()},   // inside the circle
+        {{21.9f, -0.4f}, scaled.get()},  // the box of 2 x 3 centred on (21, -1.5)
+        {{21.9f, 0.1f}, nullptr},        // just above it
+        {{19.9f, -1.5f}, nullptr},       // just left of it
+    };
+    for (const Case& c : cases) {
+        const RaycastHit2D hit = Physics2D::Raycast(c.point);
+        EXPECT_EQ(hit.collider.get(), c.hit) << "at " << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(deaf->OverlapPoint(c.point), false);
+        EXPECT_EQ(scaled->OverlapPoint(c.point), c.hit == scaled.get());
     }
 }
 

@@ -1,7 +1,9 @@
 // The game's texts, exactly as shown, their pulses, and the fades between the two screens.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,42 @@ TEST_F(UiTexts, TheTimeIsWrittenOnceASecondAndOnAReplacedDisplayAtOnce) {
     UIController::UpdateTimeLeft(58.3f);
     EXPECT_EQ(Ui()->timeLeftText->text(), "00:58");
     Ui()->timeLeftText = old;
+}
+
+TEST_F(UiTexts, TheTimeIsRewrittenExactlyWhenItsWholeSecondsChangeEvenAtTheRoundingEdges) {
+    // Times around the edges where the rounded milliseconds pass a whole second, float by
+    // float, down and up across each, through zero into negative times and back up.
+    std::vector<float> times;
+    for (const float edge : {58.9995f, 0.9995f, 0.0005f, -0.0005f, -0.9995f, 59.9995f}) {
+        float t = edge;
+        for (int i = 0; i < 3; ++i)
+            t = std::nextafter(t, 1000.0f);
+        for (int i = 0; i < 7; ++i) {
+            times.push_back(t);
+            t = std::nextafter(t, -1000.0f);
+        }
+        for (int i = 0; i < 7; ++i) {
+            times.push_back(t);
+            t = std::nextafter(t, 1000.0f);
+        }
+    }
+    for (const float t : {0.0f, -0.0f, -1.5f, -0.2f, 119.9996f, 119.9994f})
+        times.push_back(t);
+    // Whole seconds of the time rounded to the millisecond, halves away from zero.
+    const auto seconds = [](float t) {
+        return static_cast<std::int64_t>(static_cast<double>(t) * 1000.0 + (t >= 0 ? 0.5 : -0.5)) /
+               1000;
+    };
+    std::int64_t shown = seconds(times.front()) + 1;
+    for (const float t : times) {
+        Ui()->timeLeftText->SetText("unchanged");
+        UIController::UpdateTimeLeft(t);
+        const bool written = seconds(t) != shown;
+        EXPECT_EQ(Ui()->timeLeftText->text(),
+                  written ? UIController::FormatTimeLeft(t) : std::string("unchanged"))
+            << std::setprecision(9) << t;
+        shown = seconds(t);
+    }
 }
 
 TEST(TimeText, IsTheCompositeFormatOfMinutesAndSecondsForEveryTime) {

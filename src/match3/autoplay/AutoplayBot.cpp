@@ -181,14 +181,25 @@ bool AutoplayBot::ChooseGreedyMove(Move& move) {
     return true;
 }
 
-bool AutoplayBot::ChooseShownHint(Move& move) {
+bool AutoplayBot::HintShown() {
     const auto& shown = HintController::instance()->currentHint;
-    if (!shown || !shown->currentSwap) return false;
+    return shown && shown->currentSwap;
+}
+
+bool AutoplayBot::ChooseShownHint(Move& move) {
+    if (!HintShown()) return false;
+    const auto& shown = HintController::instance()->currentHint;
     move = {shown->gem, shown->currentSwap};
     return true;
 }
 
 void AutoplayBot::StartMove() {
+    // The idle bot waits for the hint to show, most frames of its game: no move is made up then.
+    if (settings_.style == BotStyle::Idle && !HintShown()) return;
+    MakeMove();
+}
+
+void AutoplayBot::MakeMove() {
     Move move;
     if (!ChooseMove(move)) return;
     if (!TouchReaches(move.gem)) return;  // a person waits until the gem is free too

@@ -81,8 +81,12 @@ class AutoplayBot final {
     [[nodiscard]] bool ChooseHintsMove(Move& move);
     [[nodiscard]] bool ChooseRandomMove(Move& move);
     [[nodiscard]] bool ChooseGreedyMove(Move& move);
+    // The hint controller shows a hint with a partner (the idle style's move).
+    [[nodiscard]] static bool HintShown();
     [[nodiscard]] static bool ChooseShownHint(Move& move);
     void StartMove();
+    // StartMove once a move may be there: chooses it and puts the finger down on its gem.
+    [[gnu::noinline]] void MakeMove();
     void ContinueGesture();
     void TakeExtraTimeWhenDue();
     void PressExtraTime();

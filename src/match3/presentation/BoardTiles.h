@@ -34,8 +34,8 @@ class BoardTiles : public Engine::Behaviour {
     void Update() override;
 
   private:
-    [[nodiscard]] float FollowedAlpha();
-    void SetAlpha(float alpha);
+    [[nodiscard]] [[gnu::noinline]] float FollowedAlpha();
+    [[gnu::noinline]] void SetAlpha(float alpha);
 
     std::vector<Engine::Ref<Engine::SpriteRenderer>> tiles_;
     float alpha_ = 1;
