@@ -16,7 +16,9 @@
 // Speeds come from the game controller (swapSpeed, fallSpeed); the score is written through it.
 // The routines (IE..., DestroyMatchedGems, FallGems, FindChainMatches, ShuffleBoard) run as step
 // tasks on the board's object; a routine that runs another one starts it as its own task on the
-// board and waits for it.
+// board and waits for it, except where its own wait resumes at the same point of the frame: the
+// swap turn makes its swap and clears its matches itself, and the chain search runs its passes
+// one after another and clears each pass's matches itself.
 
 #include <cstdint>
 #include <memory>
@@ -117,6 +119,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static void SwapGems(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     // Moves both gems to each other's cell at swapSpeed, then SwapGems.
     Engine::StepTask IESwapGems(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
+    // IESwapGems's motions: returns the seconds until both gems have arrived.
+    float MoveSwappedGems(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     // Starts the swap turn of `from` (the dragged gem) with its neighbour `to`.
     static void TryMatch(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     Engine::StepTask IETryMatch(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
@@ -128,6 +132,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // Clears the records (making the special gem at crossings), scores them, shows the combo
     // message, plays "match" and waits half the longest clearing time.
     Engine::StepTask DestroyMatchedGems(MatchList matches);
+    // DestroyMatchedGems without its wait: returns the seconds it would wait.
+    float ClearMatchedGems(const MatchList& matches);
     // Empties the gems' cells and schedules their destruction after their "matched" state
     // (sliding towards the first gem when `moveToPivot`); none: every gem of the board. A cell
     // that by now holds another gem (a special gem just made there) keeps it. Returns the

@@ -166,17 +166,20 @@ BoardController::MatchList ReadChainRecords() {
 }  // namespace
 
 Engine::StepTask BoardController::FindChainMatches() {
-    // The board does not change during a pass.
-    const bool described = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
-    MatchList records = described ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
-    if (records.empty()) co_return;
-    std::vector<Vector2Int> fallPositions;
-    for (const auto& record : records)
-        fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
-    GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
-    co_await StartTask(DestroyMatchedGems(records));
-    co_await StartTask(FallGems(fallPositions));
-    co_await StartTask(FindChainMatches());
+    // One pass after another in this task: a pass runs when the last one's fall has ended,
+    // inside that fall's task, as a pass started as a task of its own would.
+    for (;;) {
+        // The board does not change during a pass.
+        const bool described = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
+        MatchList records = described ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
+        if (records.empty()) co_return;
+        std::vector<Vector2Int> fallPositions;
+        for (const auto& record : records)
+            fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+        GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
+        co_await Engine::Seconds(ClearMatchedGems(records));
+        co_await StartTask(FallGems(fallPositions));
+    }
 }
 
 Engine::StepTask BoardController::ShuffleBoard() {

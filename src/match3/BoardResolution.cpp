@@ -46,11 +46,15 @@ void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
     to->SetPosition(fromCell);
 }
 
-Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
+float BoardController::MoveSwappedGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
     GemMotions motions(*this);
     float a = motions.MoveTo(*from, GetWorldPosition(to->position), swapSpeed(), 0);
     float b = motions.MoveTo(*to, GetWorldPosition(from->position), swapSpeed(), 0);
-    co_await Engine::Seconds(std::max(a, b));
+    return std::max(a, b);
+}
+
+Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
+    co_await Engine::Seconds(MoveSwappedGems(from, to));
     SwapGems(from, to);
 }
 
@@ -62,10 +66,15 @@ void BoardController::TryMatch(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
 Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to) {
     EnableUpdateBoard(true);
     GameObservers::Notify([](GameObserver& o) { o.OnSwapTried(); });
-    co_await StartTask(IESwapGems(from, to));
+    // The swap is this task's own wait: no task starts between this one and the one a nested
+    // IESwapGems would be, so the turn goes on at the same point of the frame.
+    co_await Engine::Seconds(MoveSwappedGems(from, to));
+    SwapGems(from, to);
     std::shared_ptr<MatchInfo> m1 = SwappedGemMatch(from);
     std::shared_ptr<MatchInfo> m2 = SwappedGemMatch(to);
     if (!m1->isValid() && !m2->isValid()) {
+        // Tasks started during the swap (a game over waiting for the board) are checked
+        // before the undo's own task, which settles the board.
         co_await StartTask(IESwapGems(from, to));
         EnableUpdateBoard(false);
         GameObservers::Notify([](GameObserver& o) { o.OnSwapUndone(); });
@@ -73,19 +82,23 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     }
     HintController::StopCurrentHint();
     HintController::StopHinting();
-    MatchList records{m1, m2};
-    if (from->type() == GemType::Special)
-        records.insert(records.end(), m1->specialMatches.begin(), m1->specialMatches.end());
-    if (to->type() == GemType::Special)
-        records.insert(records.end(), m2->specialMatches.begin(), m2->specialMatches.end());
+    // The valid records, in the order m1, m2, then the special gems' records.
+    MatchList records;
     std::vector<Vector2Int> fallPositions;
-    for (const auto& record : MatchList(records)) {
-        if (record->isValid())
-            fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
-        else
-            records.erase(std::find(records.begin(), records.end(), record));
-    }
-    co_await StartTask(DestroyMatchedGems(records));
+    auto take = [&](const std::shared_ptr<MatchInfo>& record) {
+        if (!record->isValid()) return;
+        fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+        records.push_back(record);
+    };
+    take(m1);
+    take(m2);
+    if (from->type() == GemType::Special)
+        for (const auto& record : m1->specialMatches)
+            take(record);
+    if (to->type() == GemType::Special)
+        for (const auto& record : m2->specialMatches)
+            take(record);
+    co_await Engine::Seconds(ClearMatchedGems(records));
     co_await StartTask(FallGems(fallPositions));
     UpdateBoard();
 }
@@ -123,6 +136,10 @@ void BoardController::EnableUpdateBoard(bool enable) {
 }
 
 Engine::StepTask BoardController::DestroyMatchedGems(MatchList matches) {
+    co_await Engine::Seconds(ClearMatchedGems(matches));
+}
+
+float BoardController::ClearMatchedGems(const MatchList& matches) {
     std::int32_t points = 0;
     float longest = 0;
     for (const auto& record : matches) {
@@ -138,7 +155,7 @@ Engine::StepTask BoardController::DestroyMatchedGems(MatchList matches) {
     GameController::SetScore(GameController::score() + points * matchCounter());
     UIController::ShowMsg(GameData::GetComboMessage(matchCounter() - 1));
     SoundController::PlaySfx(GameData::GetAudioClip("match"), 1);
-    co_await Engine::Seconds(longest * 0.5f);
+    return longest * 0.5f;
 }
 
 float BoardController::CreateSpecialGem(Vector2Int cell) {
