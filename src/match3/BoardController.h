@@ -150,6 +150,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     Engine::StepTask ShuffleBoard();
 
   private:
+    // DestroyGems of the listed gems.
+    static float DestroyListedGems(const GemList& gems, bool moveToPivot);
     // Makes the special gem in the pivot cell of a cross; returns its creating duration.
     float CreateSpecialGem(Vector2Int cell);
     [[nodiscard]] static float fallSpeed();

@@ -175,7 +175,7 @@ Engine::StepTask BoardController::FindChainMatches() {
         if (records.empty()) co_return;
         std::vector<Vector2Int> fallPositions;
         for (const auto& record : records)
-            fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+            record->MergeFallPositionsInto(fallPositions);
         GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
         co_await Engine::Seconds(ClearMatchedGems(records));
         co_await StartTask(FallGems(fallPositions));

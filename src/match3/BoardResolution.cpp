@@ -28,14 +28,18 @@ namespace {
 constexpr std::int32_t kSpecialCombo = 5;
 
 bool IsSpecialGem(const Ref<BaseGem>& gem) {
-    return Engine::RefCast<BlenderGem>(gem).IsSet();
+    return dynamic_cast<const BlenderGem*>(gem.get()) != nullptr;
 }
 
-// The match a swapped gem forms in its new cell. A gem the screen rules out gets an empty
-// record, as invalid as the one its search would have built, which the turn only drops.
+// The match a swapped gem forms in its new cell, or none for a gem the screen rules out, whose
+// search would have built an invalid record that the turn only drops.
 std::shared_ptr<MatchInfo> SwappedGemMatch(const Ref<BaseGem>& gem) {
-    if (!BoardController::CanMatch(*gem)) return std::make_shared<MatchInfo>();
+    if (!BoardController::CanMatch(*gem)) return nullptr;
     return gem->GetMatch();
+}
+
+bool IsValid(const std::shared_ptr<MatchInfo>& record) {
+    return record && record->isValid();
 }
 
 }  // namespace
@@ -72,7 +76,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     SwapGems(from, to);
     std::shared_ptr<MatchInfo> m1 = SwappedGemMatch(from);
     std::shared_ptr<MatchInfo> m2 = SwappedGemMatch(to);
-    if (!m1->isValid() && !m2->isValid()) {
+    if (!IsValid(m1) && !IsValid(m2)) {
         // Tasks started during the swap (a game over waiting for the board) are checked
         // before the undo's own task, which settles the board.
         co_await StartTask(IESwapGems(from, to));
@@ -86,16 +90,17 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     MatchList records;
     std::vector<Vector2Int> fallPositions;
     auto take = [&](const std::shared_ptr<MatchInfo>& record) {
-        if (!record->isValid()) return;
-        fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+        if (!IsValid(record)) return;
+        record->MergeFallPositionsInto(fallPositions);
         records.push_back(record);
     };
     take(m1);
     take(m2);
-    if (from->type() == GemType::Special)
+    // A gem the screen ruled out has no record, and no special gem's records either.
+    if (m1 && from->type() == GemType::Special)
         for (const auto& record : m1->specialMatches)
             take(record);
-    if (to->type() == GemType::Special)
+    if (m2 && to->type() == GemType::Special)
         for (const auto& record : m2->specialMatches)
             take(record);
     co_await Engine::Seconds(ClearMatchedGems(records));
@@ -144,7 +149,7 @@ float BoardController::ClearMatchedGems(const MatchList& matches) {
     float longest = 0;
     for (const auto& record : matches) {
         Ref<BaseGem> pivot = record->pivot();
-        float time = DestroyGems(record->matches(), static_cast<bool>(pivot));
+        float time = DestroyListedGems(record->_matches, static_cast<bool>(pivot));
         if (record->type == MatchType::Cross && pivot.IsSet() && !IsSpecialGem(pivot))
             time += CreateSpecialGem(pivot->position);
         longest = std::max(longest, time);
@@ -177,19 +182,17 @@ float BoardController::CreateSpecialGem(Vector2Int cell) {
 }
 
 float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPivot) {
-    Vector3 target{};
-    bool sliding = false;
+    if (matches) return DestroyListedGems(*matches, moveToPivot);
     GemList gems;
-    if (!matches) {
-        for (const auto& gem : Utilities::Miscellaneous::GetList(gemBoard))
-            if (gem) gems.push_back(gem);
-    } else {
-        gems = std::move(*matches);
-        if (moveToPivot && !gems.empty()) {
-            target = GetWorldPosition(gems.front()->position);
-            sliding = true;
-        }
-    }
+    for (const auto& gem : Utilities::Miscellaneous::GetList(gemBoard))
+        if (gem) gems.push_back(gem);
+    return DestroyListedGems(gems, false);
+}
+
+float BoardController::DestroyListedGems(const GemList& gems, bool moveToPivot) {
+    Vector3 target{};
+    const bool sliding = moveToPivot && !gems.empty();
+    if (sliding) target = GetWorldPosition(gems.front()->position);
     float result = 0;
     GemMotions motions(*instance());
     for (const auto& gem : gems) {

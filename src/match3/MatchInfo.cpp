@@ -99,6 +99,13 @@ std::vector<Vector2Int> MatchInfo::GetFallPositions() const {
     return list;
 }
 
+void MatchInfo::MergeFallPositionsInto(std::vector<Vector2Int>& list) const {
+    // A column new to `list` is appended where the record's own list first names it, with the
+    // lowest row of the record's gems in it, as when that list is merged in.
+    for (const auto& gem : _matches)
+        MergeFallPosition(list, gem->position);
+}
+
 std::vector<Vector2Int> MatchInfo::JoinFallPositions(const std::vector<Vector2Int>& matchA,
                                                      const std::vector<Vector2Int>& matchB) {
     if (matchA.empty()) return matchB;
