@@ -109,6 +109,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // GetCrossMatch(gem, predicate of gem's kind): the ordinary gem's match, searched without a
     // predicate object.
     static std::shared_ptr<MatchInfo> GetKindMatch(const Engine::Ref<BaseGem>& gem);
+    // `gem->GetMatch()` when it is valid, else none; an ordinary gem's invalid record is not
+    // built.
+    static std::shared_ptr<MatchInfo> GetValidMatch(const Engine::Ref<BaseGem>& gem);
     // False only when `gem->GetMatch()` is certain to be invalid: an ordinary gem whose run of
     // its own kind, along its row and along its column, is shorter than its minimum match.
     // Reads the board as the line searches do, without building a record.

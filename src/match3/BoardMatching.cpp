@@ -128,13 +128,13 @@ std::shared_ptr<MatchInfo> CrossMatch(const Ref<BaseGem>& gem, const Accept& acc
 }
 
 // CrossMatch for the ordinary gem's predicate, which has no side effects: the lines' validity
-// is worked out first, and only the records CrossMatch can return are built.
-std::shared_ptr<MatchInfo> KindCrossMatch(const Ref<BaseGem>& gem) {
+// is worked out first, and only the records CrossMatch can return are built. When neither line
+// is valid, CrossMatch's invalid record (the vertical line), or none unless `invalidToo`.
+std::shared_ptr<MatchInfo> KindCrossMatch(const Ref<BaseGem>& gem, bool invalidToo) {
     const SameKind accept{gem->type()};
     const bool across = LineIsValid(gem, accept, {1, 0});
     const bool upright = LineIsValid(gem, accept, {0, 1});
-    // Neither line valid: CrossMatch returns the vertical one.
-    if (!across && !upright) return LineMatch(gem, accept, {0, 1});
+    if (!across && !upright) return invalidToo ? LineMatch(gem, accept, {0, 1}) : nullptr;
     std::shared_ptr<MatchInfo> h;
     std::shared_ptr<MatchInfo> v;
     if (across) h = LineMatch(gem, accept, {1, 0});
@@ -173,5 +173,11 @@ std::shared_ptr<MatchInfo> BoardController::GetCrossMatch(const Ref<BaseGem>& ge
 }
 
 std::shared_ptr<MatchInfo> BoardController::GetKindMatch(const Ref<BaseGem>& gem) {
-    return KindCrossMatch(gem);
+    return KindCrossMatch(gem, true);
+}
+
+std::shared_ptr<MatchInfo> BoardController::GetValidMatch(const Ref<BaseGem>& gem) {
+    if (typeid(*gem) == typeid(BaseGem)) return KindCrossMatch(gem, false);
+    std::shared_ptr<MatchInfo> record = gem->GetMatch();
+    return record->isValid() ? record : nullptr;
 }

@@ -1,6 +1,7 @@
 // The swap turn and the resolution cycle: swapping, the board update, clearing and scoring.
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -31,10 +32,10 @@ bool IsSpecialGem(const Ref<BaseGem>& gem) {
     return dynamic_cast<const BlenderGem*>(gem.get()) != nullptr;
 }
 
-// The match a swapped gem forms in its new cell, or none for a gem the screen rules out, whose
-// search would have built an invalid record that the turn only drops.
+// The match a swapped gem forms in its new cell; none for an ordinary gem whose match is
+// invalid, a record the turn only drops. (A special gem's records count even then.)
 std::shared_ptr<MatchInfo> SwappedGemMatch(const Ref<BaseGem>& gem) {
-    if (!BoardController::CanMatch(*gem)) return nullptr;
+    if (typeid(*gem) == typeid(BaseGem)) return BoardController::GetValidMatch(gem);
     return gem->GetMatch();
 }
 
@@ -96,7 +97,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     };
     take(m1);
     take(m2);
-    // A gem the screen ruled out has no record, and no special gem's records either.
+    // An ordinary gem without a valid match has no record (nor special gem's records).
     if (m1 && from->type() == GemType::Special)
         for (const auto& record : m1->specialMatches)
             take(record);
