@@ -17,8 +17,9 @@
 // The routines (IE..., DestroyMatchedGems, FallGems, FindChainMatches, ShuffleBoard) run as step
 // tasks on the board's object; a routine that runs another one starts it as its own task on the
 // board and waits for it, except where its own wait resumes at the same point of the frame: the
-// swap turn makes its swap and clears its matches itself, and the chain search runs its passes
-// one after another and clears each pass's matches itself.
+// swap turn makes its swap and clears its matches itself, the chain search runs its passes one
+// after another and clears each pass's matches itself, and the board update runs the chain
+// search itself (so replacing a running update also ends its chain search).
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static inline KindGrid kindGrid;
     // The combo counter of the running resolution.
     std::int32_t _matchCounter = 0;
+    // Whether the kind grid held the board at the last chain pass.
+    bool chainPassDescribed_ = false;
     // True while the board resolves.
     static inline bool updatingBoard = false;
     // Raised when the board has settled with a move left.
@@ -127,7 +130,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // Starts the swap turn of `from` (the dragged gem) with its neighbour `to`.
     static void TryMatch(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     Engine::StepTask IETryMatch(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
-    // Replaces the running board update by a new one.
+    // Replaces the running board update by a new one (FindChainMatches, then the hint search,
+    // the shuffle of a board without a move, or the end of the turn).
     static void UpdateBoard();
     Engine::StepTask IEUpdateBoard();
     // Sets updatingBoard, HintController::paused and TouchController::cancel to `enable`.
@@ -153,6 +157,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     Engine::StepTask ShuffleBoard();
 
   private:
+    // One pass of the chain search: false when the board holds no match, else the matches are
+    // cleared and `wait` is the seconds to wait before `fallPositions` fall.
+    bool ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions);
     // DestroyGems of the listed gems.
     static float DestroyListedGems(const GemList& gems, bool moveToPivot);
     // Makes the special gem in the pivot cell of a cross; returns its creating duration.

@@ -165,20 +165,27 @@ BoardController::MatchList ReadChainRecords() {
 
 }  // namespace
 
+bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions) {
+    fallPositions.clear();
+    // The board does not change during a pass.
+    chainPassDescribed_ = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
+    MatchList records = chainPassDescribed_ ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
+    if (records.empty()) return false;
+    for (const auto& record : records)
+        record->MergeFallPositionsInto(fallPositions);
+    GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
+    wait = ClearMatchedGems(records);
+    return true;
+}
+
 Engine::StepTask BoardController::FindChainMatches() {
     // One pass after another in this task: a pass runs when the last one's fall has ended,
     // inside that fall's task, as a pass started as a task of its own would.
-    for (;;) {
-        // The board does not change during a pass.
-        const bool described = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
-        MatchList records = described ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
-        if (records.empty()) co_return;
-        std::vector<Vector2Int> fallPositions;
-        for (const auto& record : records)
-            record->MergeFallPositionsInto(fallPositions);
-        GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
-        co_await Engine::Seconds(ClearMatchedGems(records));
-        co_await StartTask(FallGems(fallPositions));
+    float wait = 0;
+    std::vector<Vector2Int> fallPositions;
+    while (ClearChainPass(wait, fallPositions)) {
+        co_await Engine::Seconds(wait);
+        co_await StartTask(FallGems(std::move(fallPositions)));
     }
 }
 

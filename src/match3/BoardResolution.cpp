@@ -117,12 +117,23 @@ void BoardController::UpdateBoard() {
 
 Engine::StepTask BoardController::IEUpdateBoard() {
     EnableUpdateBoard(true);
-    co_await StartTask(FindChainMatches());
+    // FindChainMatches in this task, which would have started it first thing and then only
+    // waited for it.
+    float wait = 0;
+    std::vector<Vector2Int> fallPositions;
+    while (ClearChainPass(wait, fallPositions)) {
+        co_await Engine::Seconds(wait);
+        co_await StartTask(FallGems(std::move(fallPositions)));
+    }
     if (GameController::timeLeft() <= 0) {
         EnableUpdateBoard(false);
         co_return;
     }
-    HintController::FindHints();
+    // The last pass found the board unchanged since it asked whether the kind grid holds it.
+    if (chainPassDescribed_)
+        HintController::FindHintsOnKinds();
+    else
+        HintController::FindHints();
     if (!HintController::hasHints()) {
         GameObservers::Notify([](GameObserver& o) { o.OnShuffle(); });
         co_await StartTask(ShuffleBoard());
