@@ -68,51 +68,43 @@ bool HintController::isShowing() {
     return instance()->currentHint != nullptr;
 }
 
-bool HintController::BoardHasItsSize() {
-    const auto& board = BoardController::gemBoard;
-    return board.GetLength(0) == BoardController::width() &&
-           board.GetLength(1) == BoardController::height();
+void HintController::FindHints() {
+    Search(false);
 }
 
 void HintController::FindHintsOnKinds() {
-    if (!BoardHasItsSize()) {
-        TrialSwapSearch();
-        return;
-    }
-    SearchKinds();
+    Search(true);
 }
 
-void HintController::SearchKinds() {
-    SnapshotScratch& s = Scratch();
-    const auto& board = BoardController::gemBoard;
-    const KindGrid& kinds = BoardController::kindGrid;
-    // The kinds kept by the board's writes; the entries are the board's own.
-    if (kinds.masked())
-        MoveFinder::FindByMasks(kinds.masks(), s.moves);
-    else
-        s.finder.FindByCounting(kinds.cells(), s.moves);
-    const std::int32_t w = board.GetLength(0);
-    const std::int32_t h = board.GetLength(1);
-    s.gems.resize(static_cast<std::size_t>(w * h));
-    const Ref<BaseGem>* raw = board.raw().data();
-    for (const MoveFinder::Move& move : s.moves) {
-        for (std::int32_t i = -1; i < move.partnerCount; ++i) {
-            const std::int32_t c = i < 0 ? move.cell : move.partners[static_cast<std::size_t>(i)];
-            s.gems[static_cast<std::size_t>(c)] = &raw[(c % w) * h + c / w];
-        }
-    }
-    instance()->SnapshotSearch();
-}
-
-void HintController::FindHints() {
+void HintController::Search(bool described) {
     const auto& self = instance();
     SnapshotScratch& s = Scratch();
-    if (!BoardHasItsSize()) {
+    const auto& board = BoardController::gemBoard;
+    const bool sameSize = board.GetLength(0) == BoardController::width() &&
+                          board.GetLength(1) == BoardController::height();
+    if (!sameSize) {
         TrialSwapSearch();
         return;
     }
-    if (BoardController::kindGrid.Describes(BoardController::gemBoard)) {
-        SearchKinds();
+    const KindGrid& kinds = BoardController::kindGrid;
+    if (described || kinds.Describes(board)) {
+        // The kinds kept by the board's writes; the entries are the board's own.
+        if (kinds.masked())
+            MoveFinder::FindByMasks(kinds.masks(), s.moves);
+        else
+            s.finder.FindByCounting(kinds.cells(), s.moves);
+        const std::int32_t w = board.GetLength(0);
+        const std::int32_t h = board.GetLength(1);
+        s.gems.resize(static_cast<std::size_t>(w * h));
+        const Ref<BaseGem>* raw = board.raw().data();
+        for (const MoveFinder::Move& move : s.moves) {
+            for (std::int32_t i = -1; i < move.partnerCount; ++i) {
+                const std::int32_t c =
+                    i < 0 ? move.cell : move.partners[static_cast<std::size_t>(i)];
+                s.gems[static_cast<std::size_t>(c)] = &raw[(c % w) * h + c / w];
+            }
+        }
+        self->SnapshotSearch();
     } else if (TakeSnapshot(s)) {
         s.finder.Find(s.board, s.moves);
         self->SnapshotSearch();

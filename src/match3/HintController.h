@@ -68,10 +68,8 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
     void AddHint(const std::shared_ptr<HintInfo>& hint);
     // Builds `hints` from the moves found on the kinds.
     void SnapshotSearch();
-    // True when the board array has the board's width and height.
-    [[nodiscard]] static bool BoardHasItsSize();
-    // The search on the kind grid, which holds the board.
-    static void SearchKinds();
+    // FindHints; `described`: the kind grid is known to hold the board.
+    static void Search(bool described);
 
     // The hint records of the last search, reused by the next one when nothing else holds them.
     std::vector<std::shared_ptr<HintInfo>> spare_;
