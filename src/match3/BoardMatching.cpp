@@ -61,14 +61,17 @@ const Ref<BaseGem>* EntryAt(Vector2Int cell) {
 // itself: each direction, the lower one first, nearest first, up to the first gem refused.
 template <class Accept, class Take>
 void WalkLine(const Ref<BaseGem>& gem, const Accept& accept, Vector2Int step, const Take& take) {
-    for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
-        Vector2Int cell = gem->position + dir;
+    const Vector2Int from = gem->position;
+    auto walk = [&](Vector2Int dir) {
+        Vector2Int cell = from + dir;
         for (const Ref<BaseGem>* next = EntryAt(cell); next && *next && accept(*next);
              next = EntryAt(cell)) {
             take(*next);
             cell = cell + dir;
         }
-    }
+    };
+    walk({-step.x, -step.y});
+    walk(step);
 }
 
 template <class Accept>
