@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/task/FramePool.h"
+
 using Engine::Ref;
 
 namespace {
@@ -79,7 +81,8 @@ std::shared_ptr<MatchInfo> LineMatch(const Ref<BaseGem>& gem, const Accept& acce
                                      Vector2Int step) {
     const auto& board = BoardController::gemBoard;
     // The gems go straight into the record: the gem, then each direction nearest first.
-    auto record = std::make_shared<MatchInfo>();
+    // Records live for a turn at most: their blocks come from the engine's recycled ones.
+    auto record = std::allocate_shared<MatchInfo>(Engine::FramePool::Allocator<MatchInfo>{});
     BoardController::GemList& list = record->_matches;
     list.reserve(static_cast<std::size_t>(std::max(board.GetLength(0), board.GetLength(1))));
     list.push_back(gem);
