@@ -1,6 +1,7 @@
 // Falling, refilling, cascades and the shuffle.
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "src/match3/BoardController.h"

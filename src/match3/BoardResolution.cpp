@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -89,6 +90,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     HintController::StopHinting();
     // The valid records, in the order m1, m2, then the special gems' records.
     MatchList records;
+    records.reserve(2);
     std::vector<Vector2Int> fallPositions;
     auto take = [&](const std::shared_ptr<MatchInfo>& record) {
         if (!IsValid(record)) return;
@@ -105,7 +107,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
         for (const auto& record : m2->specialMatches)
             take(record);
     co_await Engine::Seconds(ClearMatchedGems(records));
-    co_await StartTask(FallGems(fallPositions));
+    co_await StartTask(FallGems(std::move(fallPositions)));
     UpdateBoard();
 }
 
