@@ -197,6 +197,19 @@ void BM_GetCrossMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCrossMatch)->Arg(0)->Arg(1);
 
+// The swap turn's search of a swapped gem on the same board: a gem in no line gets no record at
+// all, the L's arm end the same record as GetCrossMatch.
+void BM_GetValidMatch(benchmark::State& state) {
+    Bench& bench = Bench::Get();
+    bench.SetBoard({"BCDEFB", "CDEFBC", "ACEBCD", "ADBCDE", "AAAEBC", "BCDEFB"});
+    const bool l = state.range(0) == 1;
+    Ref<BaseGem> gem = BoardController::GetGem(l ? 2 : 4, l ? 1 : 3);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BoardController::GetValidMatch(gem));
+    state.SetLabel(l ? "L arm end" : "no line");
+}
+BENCHMARK(BM_GetValidMatch)->Arg(0)->Arg(1);
+
 // One swap turn: the swap, three cascades, refills and the settle, stepped on the virtual
 // clock (1/60 s frames) as fast as the CPU allows. The figure is the CPU time of the whole turn.
 // Every turn starts from the same board and the same random draws, so every turn is the same.

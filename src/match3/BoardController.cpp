@@ -102,10 +102,13 @@ Ref<BaseGem> BoardController::CreateGem(std::int32_t x, std::int32_t y, const Ge
         useTemplate ? templateObject : Engine::Resources::Load(kGemPrefabPath);
     Ref<Engine::GameObject> copy = Engine::Instantiate(source, worldPosition, gameObject());
     Ref<BaseGem> gem = copy->GetComponent<BaseGem>();
-    gem->SetPosition({x, y});
-    if (!useTemplate) {
-        if (type == nullptr) throw Engine::NullReferenceError();
+    if (!useTemplate && type != nullptr) {
+        // The kind first, so that the cell takes the gem with it in one write.
         gem->SetType(*type);
+        gem->SetPosition({x, y});
+    } else {
+        gem->SetPosition({x, y});
+        if (!useTemplate) throw Engine::NullReferenceError();
     }
     creatingDuration = gem->Creating(delay);
     return gem;

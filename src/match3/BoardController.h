@@ -16,7 +16,10 @@
 // Speeds come from the game controller (swapSpeed, fallSpeed); the score is written through it.
 // The routines (IE..., DestroyMatchedGems, FallGems, FindChainMatches, ShuffleBoard) run as step
 // tasks on the board's object; a routine that runs another one starts it as its own task on the
-// board and waits for it.
+// board and waits for it, except where its own wait resumes at the same point of the frame: the
+// swap turn makes its swap and clears its matches itself, the chain search runs its passes one
+// after another and clears each pass's matches itself, and the board update runs the chain
+// search itself (so replacing a running update also ends its chain search).
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +57,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static inline KindGrid kindGrid;
     // The combo counter of the running resolution.
     std::int32_t _matchCounter = 0;
+    // Whether the kind grid held the board at the last chain pass.
+    bool chainPassDescribed_ = false;
     // True while the board resolves.
     static inline bool updatingBoard = false;
     // Raised when the board has settled with a move left.
@@ -107,6 +112,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // GetCrossMatch(gem, predicate of gem's kind): the ordinary gem's match, searched without a
     // predicate object.
     static std::shared_ptr<MatchInfo> GetKindMatch(const Engine::Ref<BaseGem>& gem);
+    // `gem->GetMatch()` when it is valid, else none; an ordinary gem's invalid record is not
+    // built.
+    static std::shared_ptr<MatchInfo> GetValidMatch(const Engine::Ref<BaseGem>& gem);
     // False only when `gem->GetMatch()` is certain to be invalid: an ordinary gem whose run of
     // its own kind, along its row and along its column, is shorter than its minimum match.
     // Reads the board as the line searches do, without building a record.
@@ -117,10 +125,13 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static void SwapGems(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     // Moves both gems to each other's cell at swapSpeed, then SwapGems.
     Engine::StepTask IESwapGems(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
+    // IESwapGems's motions: returns the seconds until both gems have arrived.
+    float MoveSwappedGems(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     // Starts the swap turn of `from` (the dragged gem) with its neighbour `to`.
     static void TryMatch(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     Engine::StepTask IETryMatch(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
-    // Replaces the running board update by a new one.
+    // Replaces the running board update by a new one (FindChainMatches, then the hint search,
+    // the shuffle of a board without a move, or the end of the turn).
     static void UpdateBoard();
     Engine::StepTask IEUpdateBoard();
     // Sets updatingBoard, HintController::paused and TouchController::cancel to `enable`.
@@ -128,6 +139,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // Clears the records (making the special gem at crossings), scores them, shows the combo
     // message, plays "match" and waits half the longest clearing time.
     Engine::StepTask DestroyMatchedGems(MatchList matches);
+    // DestroyMatchedGems without its wait: returns the seconds it would wait.
+    float ClearMatchedGems(const MatchList& matches);
     // Empties the gems' cells and schedules their destruction after their "matched" state
     // (sliding towards the first gem when `moveToPivot`); none: every gem of the board. A cell
     // that by now holds another gem (a special gem just made there) keeps it. Returns the
@@ -144,6 +157,11 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     Engine::StepTask ShuffleBoard();
 
   private:
+    // One pass of the chain search: false when the board holds no match, else the matches are
+    // cleared and `wait` is the seconds to wait before `fallPositions` fall.
+    bool ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions);
+    // DestroyGems of the listed gems.
+    static float DestroyListedGems(const GemList& gems, bool moveToPivot);
     // Makes the special gem in the pivot cell of a cross; returns its creating duration.
     float CreateSpecialGem(Vector2Int cell);
     [[nodiscard]] static float fallSpeed();

@@ -1,6 +1,7 @@
 // Falling, refilling, cascades and the shuffle.
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "src/match3/BoardController.h"
@@ -165,18 +166,28 @@ BoardController::MatchList ReadChainRecords() {
 
 }  // namespace
 
-Engine::StepTask BoardController::FindChainMatches() {
+bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions) {
+    fallPositions.clear();
     // The board does not change during a pass.
-    const bool described = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
-    MatchList records = described ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
-    if (records.empty()) co_return;
-    std::vector<Vector2Int> fallPositions;
+    chainPassDescribed_ = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
+    MatchList records = chainPassDescribed_ ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
+    if (records.empty()) return false;
     for (const auto& record : records)
-        fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
+        record->MergeFallPositionsInto(fallPositions);
     GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });
-    co_await StartTask(DestroyMatchedGems(records));
-    co_await StartTask(FallGems(fallPositions));
-    co_await StartTask(FindChainMatches());
+    wait = ClearMatchedGems(records);
+    return true;
+}
+
+Engine::StepTask BoardController::FindChainMatches() {
+    // One pass after another in this task: a pass runs when the last one's fall has ended,
+    // inside that fall's task, as a pass started as a task of its own would.
+    float wait = 0;
+    std::vector<Vector2Int> fallPositions;
+    while (ClearChainPass(wait, fallPositions)) {
+        co_await Engine::Seconds(wait);
+        co_await StartTask(FallGems(std::move(fallPositions)));
+    }
 }
 
 Engine::StepTask BoardController::ShuffleBoard() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/task/FramePool.h"
+
 using Engine::Ref;
 
 namespace {
@@ -49,23 +51,42 @@ struct SameKind {
     bool operator()(const Ref<BaseGem>& other) const { return other->type() == kind; }
 };
 
+// The board's entry of `cell`, or none outside the array: GetGem without a copy.
+const Ref<BaseGem>* EntryAt(Vector2Int cell) {
+    const auto& board = BoardController::gemBoard;
+    const std::int32_t h = board.GetLength(1);
+    if (cell.x < 0 || cell.y < 0 || cell.x >= board.GetLength(0) || cell.y >= h) return nullptr;
+    return &board.raw()[static_cast<std::size_t>(cell.x * h + cell.y)];
+}
+
+// Calls `take` with each gem of the line through `gem` that `accept` accepts, but the gem
+// itself: each direction, the lower one first, nearest first, up to the first gem refused.
+template <class Accept, class Take>
+void WalkLine(const Ref<BaseGem>& gem, const Accept& accept, Vector2Int step, const Take& take) {
+    const Vector2Int from = gem->position;
+    auto walk = [&](Vector2Int dir) {
+        Vector2Int cell = from + dir;
+        for (const Ref<BaseGem>* next = EntryAt(cell); next && *next && accept(*next);
+             next = EntryAt(cell)) {
+            take(*next);
+            cell = cell + dir;
+        }
+    };
+    walk({-step.x, -step.y});
+    walk(step);
+}
+
 template <class Accept>
 std::shared_ptr<MatchInfo> LineMatch(const Ref<BaseGem>& gem, const Accept& accept,
                                      Vector2Int step) {
     const auto& board = BoardController::gemBoard;
     // The gems go straight into the record: the gem, then each direction nearest first.
-    auto record = std::make_shared<MatchInfo>();
+    // Records live for a turn at most: their blocks come from the engine's recycled ones.
+    auto record = std::allocate_shared<MatchInfo>(Engine::FramePool::Allocator<MatchInfo>{});
     BoardController::GemList& list = record->_matches;
     list.reserve(static_cast<std::size_t>(std::max(board.GetLength(0), board.GetLength(1))));
     list.push_back(gem);
-    for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
-        Vector2Int cell = gem->position + dir;
-        for (Ref<BaseGem> next = BoardController::GetGem(cell); next && accept(next);
-             next = BoardController::GetGem(cell)) {
-            list.push_back(std::move(next));
-            cell = cell + dir;
-        }
-    }
+    WalkLine(gem, accept, step, [&](const Ref<BaseGem>& next) { list.push_back(next); });
     record->_pivot = gem->position;
     record->ValidateMatch();
     return record;
@@ -77,18 +98,22 @@ template <class Accept>
 bool LineIsValid(const Ref<BaseGem>& gem, const Accept& accept, Vector2Int step) {
     Vector2Int lo = gem->position;
     Vector2Int hi = gem->position;
-    for (Vector2Int dir : {Vector2Int{-step.x, -step.y}, step}) {
-        Vector2Int cell = gem->position + dir;
-        for (Ref<BaseGem> next = BoardController::GetGem(cell); next && accept(next);
-             next = BoardController::GetGem(cell)) {
-            const Vector2Int at = next->position;
-            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
-            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
-            cell = cell + dir;
-        }
-    }
+    WalkLine(gem, accept, step, [&](const Ref<BaseGem>& next) {
+        const Vector2Int at = next->position;
+        lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+        hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+    });
     const std::int32_t least = gem->minMatch();
     return hi.x - lo.x + 1 >= least || hi.y - lo.y + 1 >= least;
+}
+
+// The first valid line along `step` through a gem of `line` from `first` on, or none.
+template <class Accept>
+std::shared_ptr<MatchInfo> CrossingLine(const BoardController::GemList& line, std::size_t first,
+                                        const Accept& accept, Vector2Int step) {
+    for (std::size_t i = first; i < line.size(); ++i)
+        if (LineIsValid(line[i], accept, step)) return LineMatch(line[i], accept, step);
+    return nullptr;
 }
 
 template <class Accept>
@@ -98,24 +123,36 @@ std::shared_ptr<MatchInfo> CrossMatch(const Ref<BaseGem>& gem, const Accept& acc
     // The crossing line is the first valid one through a gem of the other line; the invalid
     // ones tried before it are never returned, so only their validity is worked out.
     if (!h->isValid() && v->isValid()) {
-        const BoardController::GemList& line = v->_matches;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (!LineIsValid(line[i], accept, {1, 0})) continue;
-            h = LineMatch(line[i], accept, {1, 0});
-            break;
-        }
+        if (auto crossing = CrossingLine(v->_matches, 0, accept, {1, 0})) h = std::move(crossing);
     }
     if (!v->isValid() && h->isValid()) {
-        const BoardController::GemList& line = h->_matches;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (!LineIsValid(line[i], accept, {0, 1})) continue;
-            v = LineMatch(line[i], accept, {0, 1});
-            break;
-        }
+        if (auto crossing = CrossingLine(h->_matches, 0, accept, {0, 1})) v = std::move(crossing);
     }
     std::shared_ptr<MatchInfo> joined = MatchInfo::JoinCrossedMatches(h, v);
     if (joined->isValid()) return joined;
     return h->isValid() ? h : v;
+}
+
+// CrossMatch for the ordinary gem's predicate, which has no side effects: the lines' validity
+// is worked out first, and only the records CrossMatch can return are built. When neither line
+// is valid, CrossMatch's invalid record (the vertical line), or none unless `invalidToo`.
+std::shared_ptr<MatchInfo> KindCrossMatch(const Ref<BaseGem>& gem, bool invalidToo) {
+    const SameKind accept{gem->type()};
+    const bool across = LineIsValid(gem, accept, {1, 0});
+    const bool upright = LineIsValid(gem, accept, {0, 1});
+    if (!across && !upright) return invalidToo ? LineMatch(gem, accept, {0, 1}) : nullptr;
+    std::shared_ptr<MatchInfo> h;
+    std::shared_ptr<MatchInfo> v;
+    if (across) h = LineMatch(gem, accept, {1, 0});
+    if (upright) v = LineMatch(gem, accept, {0, 1});
+    // The first gem of a line is `gem`, whose other line is known to be invalid.
+    if (!across) h = CrossingLine(v->_matches, 1, accept, {1, 0});
+    if (!upright) v = CrossingLine(h->_matches, 1, accept, {0, 1});
+    // One valid record alone: CrossMatch's join of it with an invalid one fails.
+    if (!h || !v) return h ? h : v;
+    std::shared_ptr<MatchInfo> joined = MatchInfo::JoinCrossedMatches(h, v);
+    if (joined->isValid()) return joined;
+    return h;
 }
 
 }  // namespace
@@ -142,5 +179,11 @@ std::shared_ptr<MatchInfo> BoardController::GetCrossMatch(const Ref<BaseGem>& ge
 }
 
 std::shared_ptr<MatchInfo> BoardController::GetKindMatch(const Ref<BaseGem>& gem) {
-    return CrossMatch(gem, SameKind{gem->type()});
+    return KindCrossMatch(gem, true);
+}
+
+std::shared_ptr<MatchInfo> BoardController::GetValidMatch(const Ref<BaseGem>& gem) {
+    if (typeid(*gem) == typeid(BaseGem)) return KindCrossMatch(gem, false);
+    std::shared_ptr<MatchInfo> record = gem->GetMatch();
+    return record->isValid() ? record : nullptr;
 }

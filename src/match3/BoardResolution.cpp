@@ -1,6 +1,8 @@
 // The swap turn and the resolution cycle: swapping, the board update, clearing and scoring.
 #include <algorithm>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -28,14 +30,18 @@ namespace {
 constexpr std::int32_t kSpecialCombo = 5;
 
 bool IsSpecialGem(const Ref<BaseGem>& gem) {
-    return Engine::RefCast<BlenderGem>(gem).IsSet();
+    return dynamic_cast<const BlenderGem*>(gem.get()) != nullptr;
 }
 
-// The match a swapped gem forms in its new cell. A gem the screen rules out gets an empty
-// record, as invalid as the one its search would have built, which the turn only drops.
+// The match a swapped gem forms in its new cell; none for an ordinary gem whose match is
+// invalid, a record the turn only drops. (A special gem's records count even then.)
 std::shared_ptr<MatchInfo> SwappedGemMatch(const Ref<BaseGem>& gem) {
-    if (!BoardController::CanMatch(*gem)) return std::make_shared<MatchInfo>();
+    if (typeid(*gem) == typeid(BaseGem)) return BoardController::GetValidMatch(gem);
     return gem->GetMatch();
+}
+
+bool IsValid(const std::shared_ptr<MatchInfo>& record) {
+    return record && record->isValid();
 }
 
 }  // namespace
@@ -46,11 +52,15 @@ void BoardController::SwapGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
     to->SetPosition(fromCell);
 }
 
-Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
+float BoardController::MoveSwappedGems(const Ref<BaseGem>& from, const Ref<BaseGem>& to) {
     GemMotions motions(*this);
     float a = motions.MoveTo(*from, GetWorldPosition(to->position), swapSpeed(), 0);
     float b = motions.MoveTo(*to, GetWorldPosition(from->position), swapSpeed(), 0);
-    co_await Engine::Seconds(std::max(a, b));
+    return std::max(a, b);
+}
+
+Engine::StepTask BoardController::IESwapGems(Ref<BaseGem> from, Ref<BaseGem> to) {
+    co_await Engine::Seconds(MoveSwappedGems(from, to));
     SwapGems(from, to);
 }
 
@@ -62,10 +72,15 @@ void BoardController::TryMatch(const Ref<BaseGem>& from, const Ref<BaseGem>& to)
 Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to) {
     EnableUpdateBoard(true);
     GameObservers::Notify([](GameObserver& o) { o.OnSwapTried(); });
-    co_await StartTask(IESwapGems(from, to));
+    // The swap is this task's own wait: no task starts between this one and the one a nested
+    // IESwapGems would be, so the turn goes on at the same point of the frame.
+    co_await Engine::Seconds(MoveSwappedGems(from, to));
+    SwapGems(from, to);
     std::shared_ptr<MatchInfo> m1 = SwappedGemMatch(from);
     std::shared_ptr<MatchInfo> m2 = SwappedGemMatch(to);
-    if (!m1->isValid() && !m2->isValid()) {
+    if (!IsValid(m1) && !IsValid(m2)) {
+        // Tasks started during the swap (a game over waiting for the board) are checked
+        // before the undo's own task, which settles the board.
         co_await StartTask(IESwapGems(from, to));
         EnableUpdateBoard(false);
         GameObservers::Notify([](GameObserver& o) { o.OnSwapUndone(); });
@@ -73,20 +88,26 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     }
     HintController::StopCurrentHint();
     HintController::StopHinting();
-    MatchList records{m1, m2};
-    if (from->type() == GemType::Special)
-        records.insert(records.end(), m1->specialMatches.begin(), m1->specialMatches.end());
-    if (to->type() == GemType::Special)
-        records.insert(records.end(), m2->specialMatches.begin(), m2->specialMatches.end());
+    // The valid records, in the order m1, m2, then the special gems' records.
+    MatchList records;
+    records.reserve(2);
     std::vector<Vector2Int> fallPositions;
-    for (const auto& record : MatchList(records)) {
-        if (record->isValid())
-            fallPositions = MatchInfo::JoinFallPositions(fallPositions, record->GetFallPositions());
-        else
-            records.erase(std::find(records.begin(), records.end(), record));
-    }
-    co_await StartTask(DestroyMatchedGems(records));
-    co_await StartTask(FallGems(fallPositions));
+    auto take = [&](const std::shared_ptr<MatchInfo>& record) {
+        if (!IsValid(record)) return;
+        record->MergeFallPositionsInto(fallPositions);
+        records.push_back(record);
+    };
+    take(m1);
+    take(m2);
+    // An ordinary gem without a valid match has no record (nor special gem's records).
+    if (m1 && from->type() == GemType::Special)
+        for (const auto& record : m1->specialMatches)
+            take(record);
+    if (m2 && to->type() == GemType::Special)
+        for (const auto& record : m2->specialMatches)
+            take(record);
+    co_await Engine::Seconds(ClearMatchedGems(records));
+    co_await StartTask(FallGems(std::move(fallPositions)));
     UpdateBoard();
 }
 
@@ -98,12 +119,23 @@ void BoardController::UpdateBoard() {
 
 Engine::StepTask BoardController::IEUpdateBoard() {
     EnableUpdateBoard(true);
-    co_await StartTask(FindChainMatches());
+    // FindChainMatches in this task, which would have started it first thing and then only
+    // waited for it.
+    float wait = 0;
+    std::vector<Vector2Int> fallPositions;
+    while (ClearChainPass(wait, fallPositions)) {
+        co_await Engine::Seconds(wait);
+        co_await StartTask(FallGems(std::move(fallPositions)));
+    }
     if (GameController::timeLeft() <= 0) {
         EnableUpdateBoard(false);
         co_return;
     }
-    HintController::FindHints();
+    // The last pass found the board unchanged since it asked whether the kind grid holds it.
+    if (chainPassDescribed_)
+        HintController::FindHintsOnKinds();
+    else
+        HintController::FindHints();
     if (!HintController::hasHints()) {
         GameObservers::Notify([](GameObserver& o) { o.OnShuffle(); });
         co_await StartTask(ShuffleBoard());
@@ -123,11 +155,15 @@ void BoardController::EnableUpdateBoard(bool enable) {
 }
 
 Engine::StepTask BoardController::DestroyMatchedGems(MatchList matches) {
+    co_await Engine::Seconds(ClearMatchedGems(matches));
+}
+
+float BoardController::ClearMatchedGems(const MatchList& matches) {
     std::int32_t points = 0;
     float longest = 0;
     for (const auto& record : matches) {
         Ref<BaseGem> pivot = record->pivot();
-        float time = DestroyGems(record->matches(), static_cast<bool>(pivot));
+        float time = DestroyListedGems(record->_matches, static_cast<bool>(pivot));
         if (record->type == MatchType::Cross && pivot.IsSet() && !IsSpecialGem(pivot))
             time += CreateSpecialGem(pivot->position);
         longest = std::max(longest, time);
@@ -138,7 +174,7 @@ Engine::StepTask BoardController::DestroyMatchedGems(MatchList matches) {
     GameController::SetScore(GameController::score() + points * matchCounter());
     UIController::ShowMsg(GameData::GetComboMessage(matchCounter() - 1));
     SoundController::PlaySfx(GameData::GetAudioClip("match"), 1);
-    co_await Engine::Seconds(longest * 0.5f);
+    return longest * 0.5f;
 }
 
 float BoardController::CreateSpecialGem(Vector2Int cell) {
@@ -160,19 +196,17 @@ float BoardController::CreateSpecialGem(Vector2Int cell) {
 }
 
 float BoardController::DestroyGems(std::optional<GemList> matches, bool moveToPivot) {
-    Vector3 target{};
-    bool sliding = false;
+    if (matches) return DestroyListedGems(*matches, moveToPivot);
     GemList gems;
-    if (!matches) {
-        for (const auto& gem : Utilities::Miscellaneous::GetList(gemBoard))
-            if (gem) gems.push_back(gem);
-    } else {
-        gems = std::move(*matches);
-        if (moveToPivot && !gems.empty()) {
-            target = GetWorldPosition(gems.front()->position);
-            sliding = true;
-        }
-    }
+    for (const auto& gem : Utilities::Miscellaneous::GetList(gemBoard))
+        if (gem) gems.push_back(gem);
+    return DestroyListedGems(gems, false);
+}
+
+float BoardController::DestroyListedGems(const GemList& gems, bool moveToPivot) {
+    Vector3 target{};
+    const bool sliding = moveToPivot && !gems.empty();
+    if (sliding) target = GetWorldPosition(gems.front()->position);
     float result = 0;
     GemMotions motions(*instance());
     for (const auto& gem : gems) {

@@ -69,6 +69,14 @@ bool HintController::isShowing() {
 }
 
 void HintController::FindHints() {
+    Search(false);
+}
+
+void HintController::FindHintsOnKinds() {
+    Search(true);
+}
+
+void HintController::Search(bool described) {
     const auto& self = instance();
     SnapshotScratch& s = Scratch();
     const auto& board = BoardController::gemBoard;
@@ -79,7 +87,7 @@ void HintController::FindHints() {
         return;
     }
     const KindGrid& kinds = BoardController::kindGrid;
-    if (kinds.Describes(board)) {
+    if (described || kinds.Describes(board)) {
         // The kinds kept by the board's writes; the entries are the board's own.
         if (kinds.masked())
             MoveFinder::FindByMasks(kinds.masks(), s.moves);

@@ -41,6 +41,9 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
 
     // Rebuilds `hints` from the board.
     static void FindHints();
+    // FindHints where the board's kind grid is known to hold the board (KindGrid::Describes
+    // answered so, and nothing has written the board since).
+    static void FindHintsOnKinds();
     // The search on the board objects (trial swaps through GetHint); rebuilds `hints`.
     static void TrialSwapSearch();
     // Tries the swap of two neighbours on the board array and back; the hint that gained a
@@ -65,6 +68,8 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
     void AddHint(const std::shared_ptr<HintInfo>& hint);
     // Builds `hints` from the moves found on the kinds.
     void SnapshotSearch();
+    // FindHints; `described`: the kind grid is known to hold the board.
+    static void Search(bool described);
 
     // The hint records of the last search, reused by the next one when nothing else holds them.
     std::vector<std::shared_ptr<HintInfo>> spare_;

@@ -62,16 +62,18 @@ void MatchInfo::ValidateMatch() {
     type = MatchType::Invalid;
     if (_matches.empty()) return;
     minPosition = maxPosition = _matches.front()->position;
+    // Until the kind is Cross the pivot is the first gem; once both bits are set nothing can
+    // change any more, so its minimum match is the only one ever read.
+    const std::int32_t least = _matches.front()->minMatch();
     for (const auto& gem : _matches) {
         minPosition = {std::min(minPosition.x, gem->position.x),
                        std::min(minPosition.y, gem->position.y)};
         maxPosition = {std::max(maxPosition.x, gem->position.x),
                        std::max(maxPosition.y, gem->position.y)};
-        // Once both bits are set nothing can change any more; the pivot is not read again.
         if (type == MatchType::Cross) continue;
-        if (horizontalLenght() >= pivot()->minMatch()) type = type | MatchType::Horizontal;
+        if (horizontalLenght() >= least) type = type | MatchType::Horizontal;
         if (type == MatchType::Cross) continue;
-        if (verticalLenght() >= pivot()->minMatch()) type = type | MatchType::Vertical;
+        if (verticalLenght() >= least) type = type | MatchType::Vertical;
     }
 }
 
@@ -97,6 +99,13 @@ std::vector<Vector2Int> MatchInfo::GetFallPositions() const {
     for (const auto& gem : _matches)
         MergeFallPosition(list, gem->position);
     return list;
+}
+
+void MatchInfo::MergeFallPositionsInto(std::vector<Vector2Int>& list) const {
+    // A column new to `list` is appended where the record's own list first names it, with the
+    // lowest row of the record's gems in it, as when that list is merged in.
+    for (const auto& gem : _matches)
+        MergeFallPosition(list, gem->position);
 }
 
 std::vector<Vector2Int> MatchInfo::JoinFallPositions(const std::vector<Vector2Int>& matchA,

@@ -62,6 +62,9 @@ class MatchInfo {
     // Per column touched, the lowest cell of the record's gems, columns in order of first
     // occurrence.
     [[nodiscard]] std::vector<Vector2Int> GetFallPositions() const;
+    // Merges the record's fall positions into `list`: JoinFallPositions(list,
+    // GetFallPositions()) without the lists in between.
+    void MergeFallPositionsInto(std::vector<Vector2Int>& list) const;
     // Merges two fall-position lists (one entry per column, the lowest row wins). An empty list
     // gives the other one unchanged.
     static std::vector<Vector2Int> JoinFallPositions(const std::vector<Vector2Int>& matchA,

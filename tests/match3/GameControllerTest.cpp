@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/random/Random.h"
 #include "engine/render/Sprite.h"
 #include "engine/time/Time.h"
 #include "src/match3/AdSeam.h"
@@ -39,6 +40,15 @@ constexpr const char* kCascadeLayout =
     "FCAEFC\n"
     "CDAFCD\n"
     "BBDADE";
+
+// The same swap makes the same line of A; nothing falls into a line after it.
+constexpr const char* kNoCascadeLayout =
+    "FEDCFE\n"
+    "EDCFED\n"
+    "DCFEDC\n"
+    "CFAEFC\n"
+    "CDAFCD\n"
+    "BFDADE";
 
 std::string MessageText() {
     return UIController::instance()->msgText->text();
@@ -97,6 +107,51 @@ TEST_F(Game, TimeRunningOutDuringACascadeThatReachesTheGoalLetsTheGameGoOnWith12
     EXPECT_FALSE(GameController::instance()->gameOver.IsSet());
     EXPECT_NE(MessageText(), "Game Over");
 }
+
+// The clock runs out during the swap: the game over waits for the board and begins on the
+// frame after the one that settles it, whether the turn ends with its own fall or with a
+// cascade's (the board's routines resume where their tasks stand in the frame's order).
+struct LateGameOverCase {
+    const char* layout;
+    std::uint64_t seed;  // of the refill's draws
+    int cascades;
+};
+
+class LateGameOver : public GameSceneFixture,
+                     public ::testing::WithParamInterface<LateGameOverCase> {};
+
+TEST_P(LateGameOver, BeginsTheFrameAfterTheBoardSettles) {
+    ASSERT_TRUE(RunUntilPlaying());
+    SetLayout(GetParam().layout);
+    Engine::Random::Seed(GetParam().seed);
+    GameController::SetTimeLeft(0.1f);
+    auto camera = Engine::Camera::main();
+    auto at = [&](int x, int y) {
+        auto p = camera->WorldToScreenPoint(BoardController::GetWorldPosition(x, y));
+        return Engine::Vector2{p.x, p.y};
+    };
+    Engine::Input::FingerDown(0, at(2, 0));
+    rt().Step(1);
+    Engine::Input::FingerMove(0, at(3, 0));
+    rt().Step(1);
+    Engine::Input::FingerUp(0, at(3, 0));
+    int settled = -1;
+    int gameOver = -1;
+    for (int frame = 0; frame < 600 && gameOver < 0; ++frame) {
+        rt().Step(1);
+        if (settled < 0 && frame >= 2 && !BoardController::updatingBoard) settled = frame;
+        if (counter.gameOvers > 0) gameOver = frame;
+    }
+    EXPECT_EQ(counter.cascades, GetParam().cascades);
+    ASSERT_GE(settled, 0);
+    EXPECT_EQ(gameOver, settled + 1);
+}
+
+// The swap of (2, 0) and (3, 0) makes a vertical line of A in column 2; in the first layout
+// nothing else follows, in the second the B that falls makes a line in row 0.
+INSTANTIATE_TEST_SUITE_P(Game, LateGameOver,
+                         ::testing::Values(LateGameOverCase{kNoCascadeLayout, 1, 0},
+                                           LateGameOverCase{kCascadeLayout, 1, 1}));
 
 struct GoalCase {
     float timeLeft;

@@ -95,6 +95,7 @@ class HintSearchEquality : public BoardFixture {
 TEST_F(HintSearchEquality, TheSnapshotSearchEqualsTheTrialSwapSearchOnSeededBoards) {
     int boardsWithHints = 0;
     int boardsWithSpecials = 0;
+    int boardsOnKinds = 0;
     for (unsigned seed = 1; seed <= 4000; ++seed) {
         std::mt19937 rng(seed);
         Deal(rng);
@@ -102,6 +103,12 @@ TEST_F(HintSearchEquality, TheSnapshotSearchEqualsTheTrialSwapSearchOnSeededBoar
         HintController::FindHints();
         ASSERT_FALSE(AnyActivated()) << "seed " << seed << ": the snapshot search was not used";
         const Snapshot fast = Take();
+        // The board update's search on a board it knows the kind grid holds: the same hints.
+        if (BoardController::kindGrid.Describes(BoardController::gemBoard)) {
+            HintController::FindHintsOnKinds();
+            ASSERT_EQ(Take(), fast) << "seed " << seed;
+            ++boardsOnKinds;
+        }
         HintController::TrialSwapSearch();
         const Snapshot reference = Take();
         ASSERT_EQ(fast, reference) << "seed " << seed;
@@ -115,6 +122,7 @@ TEST_F(HintSearchEquality, TheSnapshotSearchEqualsTheTrialSwapSearchOnSeededBoar
     EXPECT_GT(boardsWithHints, 1000);
     EXPECT_LT(boardsWithHints, 4000);
     EXPECT_GT(boardsWithSpecials, 500);
+    EXPECT_GT(boardsOnKinds, 3000);
 }
 
 TEST_F(HintSearchEquality, ABoardWithAnEmptyCellUsesTheTrialSwapSearch) {

@@ -96,5 +96,25 @@ TEST(FallPositions, MergingKeepsOneEntryPerColumnWithTheLowestRow) {
         EXPECT_EQ(MatchInfo::JoinFallPositions(c.a, c.b), c.joined);
 }
 
+TEST_F(MatchRecord, MergingARecordIntoAListIsJoiningItsOwnFallPositions) {
+    // The board is "BACA\nBACA\nBACA\nAAAD": any cells do, the record only reads positions.
+    struct Case {
+        Cells list, record;
+    };
+    const Case cases[] = {
+        {{}, {{1, 0}, {0, 0}, {2, 0}}},
+        {{{0, 2}}, {{1, 3}, {1, 1}, {0, 0}}},
+        {{{3, 0}, {1, 2}}, {{1, 1}, {2, 1}, {1, 0}, {3, 3}}},
+        {{{2, 0}}, {{2, 3}, {2, 2}}},
+        {{{0, 1}, {2, 2}}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto record = Record(c.record);
+        Cells merged = c.list;
+        record->MergeFallPositionsInto(merged);
+        EXPECT_EQ(merged, MatchInfo::JoinFallPositions(c.list, record->GetFallPositions()));
+    }
+}
+
 }  // namespace
 }  // namespace board_test

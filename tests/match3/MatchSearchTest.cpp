@@ -262,6 +262,14 @@ TEST_F(MatchSearchEquality, TheGemsMatchIsTheStepByStepCrossSearchOnSeededBoards
             ASSERT_EQ(got->_pivot, expected->_pivot) << "seed " << seed;
             ASSERT_EQ(got->minPosition, expected->minPosition) << "seed " << seed;
             ASSERT_EQ(got->maxPosition, expected->maxPosition) << "seed " << seed;
+            // The valid-or-none search gives the same record when it is valid.
+            const auto validOnly = BoardController::GetValidMatch(gem);
+            ASSERT_EQ(validOnly != nullptr, got->isValid()) << "seed " << seed;
+            if (validOnly) {
+                ASSERT_EQ(CellsOf(*validOnly), CellsOf(*got)) << "seed " << seed;
+                ASSERT_EQ(validOnly->type, got->type) << "seed " << seed;
+                ASSERT_EQ(validOnly->_pivot, got->_pivot) << "seed " << seed;
+            }
             valid += got->isValid() ? 1 : 0;
             crosses += got->type == MatchType::Cross ? 1 : 0;
         }
