@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Application.h"
@@ -20,6 +21,7 @@
 #include "src/shell/BrokenData.h"
 #include "src/shell/ShellSession.h"
 #include "src/shell/SimulatedOperator.h"
+#include "src/standins/mediation/MediationSdk.h"
 #include "src/standins/mediation/SimulationConfig.h"
 
 namespace {
@@ -29,6 +31,8 @@ using Clock = std::chrono::system_clock;
 constexpr double kMarkEverySeconds = 60;
 constexpr double kMaxHours = 24 * 365;
 constexpr double kDrainSeconds = 60;
+constexpr auto kAnswerWait = std::chrono::seconds(10);
+constexpr int kSettledFrames = 10;
 
 std::filesystem::path StoreFile(const ProgramOptions& options) {
     return Engine::PrefsStore::DefaultPath(options.package, options.dataDir.value_or(""));
@@ -146,11 +150,23 @@ int RunSession(const ProgramOptions& options, double hours, std::ostream& out, s
             nextMark += kMarkEverySeconds;
         }
     }
-    // Reports still on their way get their answer (the operator has stopped pressing).
-    const double drainUntil = Engine::Time::realtimeAsDouble() + kDrainSeconds;
-    while (Engine::Time::realtimeAsDouble() < drainUntil) {
+    // The operator has stopped pressing. A view still on the screen plays to its end (for at most
+    // kDrainSeconds of the run's time) and sends its report, and every report sent gets its
+    // answer. The answers come over the network in wall-clock time, of which the run's frames
+    // take little: while only answers are awaited, each frame first waits a millisecond, for
+    // kAnswerWait in all. The run ends after kSettledFrames frames in a row with nothing left.
+    const double viewsUntil = Engine::Time::realtimeAsDouble() + kDrainSeconds;
+    const auto answersBy = std::chrono::steady_clock::now() + kAnswerWait;
+    for (int settled = 0; settled < kSettledFrames;) {
         const SimulatedOperator::Counts c = operatorAtPanel.counts();
-        if (c.reportsSent == c.reportsAccepted + c.reportsFailed) break;
+        const bool answered = c.reportsSent == c.reportsAccepted + c.reportsFailed;
+        const bool showing = Standins::Mediation::MediationSdk::currentView() &&
+                             Engine::Time::realtimeAsDouble() < viewsUntil;
+        settled = answered && !showing ? settled + 1 : 0;
+        if (!answered && !showing) {
+            if (std::chrono::steady_clock::now() >= answersBy) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         shell.runtime().Step(1);
         ++run.frames;
     }
