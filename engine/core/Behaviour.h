@@ -113,7 +113,8 @@ class Behaviour : public Object {
     bool updateIsEmpty_ = false;
     bool inUpdatables_ = false;  // in the runtime's per-frame list
     std::uint64_t creationOrder_ = 0;
-    std::uint64_t startOrder_ = 0;  // when first queued to start; 0: never
+    std::size_t listIndex_ = static_cast<std::size_t>(-1);  // its place in the runtime's list
+    std::uint64_t startOrder_ = 0;                          // when first queued to start; 0: never
 };
 
 }  // namespace Engine

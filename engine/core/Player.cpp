@@ -121,7 +121,7 @@ void Player::SendApplicationPause(bool paused) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         std::shared_ptr<Behaviour> c = behaviours_[i];
-        if (!c->IsAlive() || !c->awoken_ || c->SitsOut(Behaviour::kPendingDestroy) ||
+        if (!c || !c->IsAlive() || !c->awoken_ || c->SitsOut(Behaviour::kPendingDestroy) ||
             !c->isActiveAndEnabled())
             continue;
         Guarded("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
@@ -215,8 +215,7 @@ void Player::Compact() {
                                          return out;
                                      }),
                       updatables_.end());
-    if (!behaviourDied_) return;
-    behaviourDied_ = false;
+    if (dead_.empty()) return;
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](Behaviour* c) {
                                          if (c->IsAlive()) return false;
@@ -225,29 +224,43 @@ void Player::Compact() {
                                      }),
                       startQueue_.end());
     std::erase_if(deferred_, [](Behaviour* c) { return !c->IsAlive(); });
-    // behaviours_ is in creation order: the destroyed ones lie at or after the earliest.
-    auto from = std::lower_bound(behaviours_.begin(), behaviours_.end(), firstDead_,
-                                 [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
-                                     return b->creationOrder_ < order;
-                                 });
-    firstDead_ = std::numeric_limits<std::uint64_t>::max();
-    // One pass: a destroyed one is let go where it lies (in list order, as ever), the live ones
-    // after it close up by swapping into the emptied places.
-    auto out = from;
-    for (auto it = from; it != behaviours_.end(); ++it) {
-        if (!(*it)->IsAlive()) {
-            it->reset();
-            continue;
-        }
-        if (out != it) out->swap(*it);
-        ++out;
-    }
-    behaviours_.erase(out, behaviours_.end());
+    ReleaseDead();
 }
 
-void Player::BehaviourDied(const Behaviour& c) noexcept {
-    needsCompact_ = behaviourDied_ = true;
-    firstDead_ = std::min(firstDead_, c.creationOrder_);
+void Player::ReleaseDead() {
+    // Let go in the order they were destroyed. A destructor destroys nothing more, but the walk
+    // keeps to a list of its own all the same.
+    std::vector<Dead> dead;
+    dead.swap(deadBuffer_);
+    dead.swap(dead_);
+    for (const Dead& d : dead) {
+        // A behaviour never listed (built outside AddComponent) has no place to give up.
+        if (d.index >= behaviours_.size() || behaviours_[d.index].get() != d.behaviour) continue;
+        behaviours_[d.index].reset();
+        ++vacancies_;
+    }
+    dead.clear();
+    if (dead.capacity() > deadBuffer_.capacity()) dead.swap(deadBuffer_);
+    if (vacancies_ * 2 > behaviours_.size()) CloseUpVacancies();
+}
+
+void Player::CloseUpVacancies() {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        if (!behaviours_[i]) continue;
+        if (out != i) {
+            behaviours_[out].swap(behaviours_[i]);
+            behaviours_[out]->listIndex_ = out;
+        }
+        ++out;
+    }
+    behaviours_.resize(out);
+    vacancies_ = 0;
+}
+
+void Player::BehaviourDied(const Behaviour& c) {
+    needsCompact_ = true;
+    dead_.push_back({c.listIndex_, &c});
 }
 
 void Player::Shutdown() {
@@ -260,7 +273,9 @@ void Player::Shutdown() {
     nextDue_ = std::numeric_limits<double>::infinity();
     startQueue_.clear();
     deferred_.clear();
+    dead_.clear();
     behaviours_.clear();
+    vacancies_ = 0;
     updatables_.clear();
     pendingLoads_.clear();
 }

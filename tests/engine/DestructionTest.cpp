@@ -166,3 +166,44 @@ TEST_F(DestructionFixture, DestroyedChildrenAndRootsLeaveTheOthersInTheirOrder) 
         if (r->IsAlive() && r->name() != "board") live.emplace_back(r);
     EXPECT_EQ(names(live), (std::vector<std::string>{"rc1", "rc2", "rc4", "rc5"}));
 }
+
+TEST_F(DestructionFixture, DestroyedBehavioursAreLetGoAtTheFrameEndAndTheRestKeepCreationOrder) {
+    // Rounds of destruction, each at a different stride through the survivors, with newcomers
+    // between: enough to empty most of the runtime's list more than once.
+    std::vector<Ref<Noter>> live;
+    int made = 0;
+    const auto make = [&](int n) {
+        for (int i = 0; i < n; ++i, ++made)
+            live.push_back(Make("n" + std::to_string(made)));
+    };
+    const auto listed = [] {
+        std::vector<std::string> out;
+        for (const auto& b : Player::Current().behaviours())
+            if (b->IsAlive() && dynamic_cast<Noter*>(b.get())) out.push_back(b->name());
+        return out;
+    };
+    make(40);
+    rt.Step();
+    for (const std::size_t stride : {2, 3, 1, 5, 2}) {
+        std::vector<std::weak_ptr<Behaviour>> gone;
+        std::vector<Ref<Noter>> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % stride == 0) {
+                gone.push_back(live[i].shared());
+                Destroy(live[i]->gameObject());
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = std::move(kept);
+        make(7);
+        rt.Step();
+        std::vector<std::string> expected;
+        for (const auto& n : live)
+            expected.push_back(n->name());
+        EXPECT_EQ(listed(), expected) << "stride " << stride;
+        // Freed once the frame is over (only these weak references remained).
+        for (const auto& w : gone)
+            EXPECT_TRUE(w.expired()) << "stride " << stride;
+    }
+}
