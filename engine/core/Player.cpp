@@ -517,20 +517,23 @@ void ForEachLiveComponent(const ComponentList& components, F&& f) {
 
 void Player::DestroyObjectNow(GameObject& obj) {
     if (!obj.IsAlive()) return;
-    // The subtree as it is now, held until the end (the notifications below may detach or
-    // free any part of it); an object without children is the whole subtree.
-    std::vector<std::shared_ptr<GameObject>> held;
+    // Held until the end: the notifications may detach or free any part of the subtree.
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
-    GameObject* only = &obj;
-    std::span<GameObject* const> subtree(&only, 1);
-    std::vector<GameObject*> objects;
-    if (!obj.children_.empty()) {
-        held = obj.Subtree();
-        objects.reserve(held.size());
-        for (auto& o : held)
-            objects.push_back(o.get());
-        subtree = objects;
+    if (obj.children_.empty()) {
+        GameObject* only = &obj;  // an object without children is the whole subtree
+        DestroySubtreeNow(obj, std::span<GameObject* const>(&only, 1));
+        return;
     }
+    // The subtree as it is now.
+    const std::vector<std::shared_ptr<GameObject>> held = obj.Subtree();
+    std::vector<GameObject*> objects;
+    objects.reserve(held.size());
+    for (const auto& o : held)
+        objects.push_back(o.get());
+    DestroySubtreeNow(obj, objects);
+}
+
+void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree) {
     for (GameObject* o : subtree)
         ForEachLiveComponent(o->components_, [&](Behaviour& c) { CallOnDisable(c); });
     for (GameObject* o : subtree) {

@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -192,6 +193,9 @@ class Player {
     [[gnu::noinline]] void SendApplicationPause(bool paused);
     void LoadNow(const PendingLoad& load);
     void DestroyObjectNow(GameObject& obj);
+    // DestroyObjectNow's steps for `obj` and `subtree` (its objects, `obj` first), which the
+    // caller holds.
+    void DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree);
     void DestroyBehaviourNow(Behaviour& c);
     // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
     std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
