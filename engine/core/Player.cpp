@@ -241,7 +241,7 @@ void Player::ReleaseDead() {
     }
     dead.clear();
     if (dead.capacity() > deadBuffer_.capacity()) dead.swap(deadBuffer_);
-    if (vacancies_ * 2 > behaviours_.size()) CloseUpVacancies();
+    if (vacancies_ * 3 > behaviours_.size() * 2) CloseUpVacancies();
 }
 
 void Player::CloseUpVacancies() {
