@@ -560,15 +560,20 @@ std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
     else if (obj.scene_)
         list = &obj.scene_->roots_;
     if (!list) return nullptr;
-    auto at = std::find_if(list->begin(), list->end(),
-                           [&](const std::shared_ptr<GameObject>& o) { return o.get() == &obj; });
-    if (at == list->end()) return nullptr;
-    // The ones after it close up, keeping their order (a swap costs less than a move here).
-    std::shared_ptr<GameObject> self = std::move(*at);
-    for (auto next = at + 1; next != list->end(); at = next++)
-        at->swap(*next);
-    list->pop_back();
-    return self;
+    // One walk from the end: each one passed moves down a place, so that the ones after `obj`
+    // close up in their order as it is found (a swap costs less than a move here).
+    std::shared_ptr<GameObject> carried;
+    for (auto at = list->end(); at != list->begin();) {
+        (--at)->swap(carried);
+        if (carried.get() == &obj) {
+            list->pop_back();
+            return carried;
+        }
+    }
+    // Not listed after all: every one goes back to its place.
+    for (auto& o : *list)
+        o.swap(carried);
+    return nullptr;
 }
 
 void Destroy(const Ref<Object>& obj, float delay) {

@@ -167,6 +167,19 @@ TEST_F(DestructionFixture, DestroyedChildrenAndRootsLeaveTheOthersInTheirOrder) 
     EXPECT_EQ(names(live), (std::vector<std::string>{"rc1", "rc2", "rc4", "rc5"}));
 }
 
+TEST_F(DestructionFixture, AnObjectMissingFromItsScenesRootsLeavesThemAsTheyWere) {
+    // A root taken off the scene's list by hand is still destroyed; the list keeps its order.
+    std::vector<Ref<GameObject>> roots;
+    for (const char* name : {"a", "b", "c", "d"})
+        roots.push_back(GameObject::Create(name));
+    auto& list = Player::Current().activeScene()->roots();
+    std::erase(list, roots[1].shared());
+    const auto before = list;
+    DestroyImmediate(roots[1]);
+    EXPECT_FALSE(roots[1]);
+    EXPECT_EQ(list, before);
+}
+
 TEST_F(DestructionFixture, DestroyedBehavioursAreLetGoAtTheFrameEndAndTheRestKeepCreationOrder) {
     // Rounds of destruction, each at a different stride through the survivors, with newcomers
     // between: enough to empty most of the runtime's list more than once.
