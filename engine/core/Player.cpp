@@ -78,13 +78,18 @@ void Player::NoPlayer() {
     throw std::logic_error("no Player is running");
 }
 
+// In line wherever a notification is sent: the call is the common case, the log line the rare one.
 template <class F>
-void Player::Guarded(const char* what, Behaviour& c, F&& f) {
+[[gnu::always_inline]] inline void Player::Guarded(const char* what, Behaviour& c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + what + " of '" + c.name() + "': " + e.what());
+        LogFailure(what, c, e);
     }
+}
+
+void Player::LogFailure(const char* what, const Behaviour& c, const std::exception& e) {
+    Log::Error(std::string("exception in ") + what + " of '" + c.name() + "': " + e.what());
 }
 
 // ---- frame -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -207,6 +208,8 @@ class Player {
     void BehaviourDied(const Behaviour& c);
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
+    [[gnu::cold, gnu::noinline]] static void LogFailure(const char* what, const Behaviour& c,
+                                                        const std::exception& e);
 
     [[noreturn]] static void NoPlayer();
 
