@@ -316,7 +316,8 @@ void Player::EndDeferredCreation() {
     if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
-void Player::QueueStart(Behaviour& c) {
+// In line in CallOnEnable, its one caller, but for the rare return to the queue.
+[[gnu::always_inline]] inline void Player::QueueStart(Behaviour& c) {
     if (c.started_ || c.inStartQueue_) return;
     // A behaviour whose start and per-frame steps both do nothing has nothing to wait for: it
     // counts as started at once, which nothing but the runtime's own lists can tell.
@@ -332,7 +333,11 @@ void Player::QueueStart(Behaviour& c) {
         startQueue_.push_back(&c);
         return;
     }
-    // Queued before and left the queue while inactive: back at its place in queueing order.
+    Requeue(c);
+}
+
+void Player::Requeue(Behaviour& c) {
+    // It left the queue while inactive.
     auto at = std::lower_bound(
         startQueue_.begin(), startQueue_.end(), c.startOrder_,
         [](const Behaviour* b, std::uint64_t order) { return b->startOrder_ < order; });

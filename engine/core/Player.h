@@ -171,6 +171,8 @@ class Player {
 
     void RunCreation(Behaviour& c);
     void QueueStart(Behaviour& c);
+    // QueueStart for a behaviour queued before: back at its place in queueing order.
+    [[gnu::noinline]] void Requeue(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
