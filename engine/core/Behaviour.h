@@ -122,6 +122,9 @@ class Behaviour : public Object {
 #include "engine/core/GameObject.h"
 
 namespace Engine {
+inline Ref<GameObject> Behaviour::gameObject() const noexcept {
+    return Ref<GameObject>(owner_);
+}
 template <class T>
 Ref<T> Behaviour::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : Ref<T>();

@@ -410,16 +410,6 @@ void Player::OnDeactivated(GameObject& obj) {
     }
 }
 
-void Player::EnableChanged(Behaviour& c) {
-    if (!c.awoken_) return;
-    if (c.enabled()) {
-        if (!c.SitsOut(Behaviour::kPendingDestroy) && c.owner_ && c.owner_->activeInHierarchy())
-            CallOnEnable(c);
-    } else {
-        CallOnDisable(c);
-    }
-}
-
 // ---- destruction -------------------------------------------------------------
 
 void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {

@@ -105,7 +105,14 @@ class Player {
     }
     void OnActivated(GameObject& obj);
     void OnDeactivated(GameObject& obj);
-    void EnableChanged(Behaviour& c);
+    void EnableChanged(Behaviour& c) {
+        if (!c.awoken_) return;
+        if (!c.enabled())
+            CallOnDisable(c);
+        else if (!c.SitsOut(Behaviour::kPendingDestroy) && c.owner_ &&
+                 c.owner_->activeInHierarchy())
+            CallOnEnable(c);
+    }
     // A behaviour left the per-frame pass (Behaviour::PauseUpdates).
     void UpdatesPaused() noexcept { needsCompact_ = true; }
     // The base per-frame step ran: `c` leaves the pass, and so do later ones of its type.
