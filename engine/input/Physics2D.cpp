@@ -32,12 +32,12 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 namespace {
 
 // Every collider that has woken, in that order, with its address (read only while the weak
-// reference says it is there). Destroyed ones are skipped as the cast meets them and swept out
-// now and then: when a cast met more than kSweepAfter of them, and when a new collider finds
-// the list twice as long as after its last sweep (or 64 long), so that it stays bounded
-// whether casts happen or not.
+// reference to it as an object says it is there). Destroyed ones are skipped as the cast meets them
+// and swept out now and then: when a cast met more than kSweepAfter of them, and when a new
+// collider finds the list twice as long as after its last sweep (or 64 long), so that it stays
+// bounded whether casts happen or not.
 struct Registered {
-    std::weak_ptr<Collider2D> ref;
+    std::weak_ptr<Object> ref;
     Collider2D* collider;
 };
 struct Registry {
@@ -65,7 +65,7 @@ void Sweep(Registry& registry) {
 void Collider2D::Awake() {
     Registry& registry = Colliders();
     if (registry.colliders.size() >= registry.sweepAt) Sweep(registry);
-    registry.colliders.push_back({std::static_pointer_cast<Collider2D>(shared_from_this()), this});
+    registry.colliders.push_back({weak_from_this(), this});
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
@@ -78,7 +78,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
             continue;
         }
         if (r.collider->isActiveAndEnabled() && r.collider->OverlapPoint(origin)) {
-            hit = {Ref<Collider2D>(r.ref.lock()), origin};
+            // Not gone: the object is there, and it is this collider.
+            hit = {Ref<Collider2D>(std::shared_ptr<Collider2D>(r.ref.lock(), r.collider)), origin};
             break;
         }
     }
