@@ -210,7 +210,7 @@ class Player {
     // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
     std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
     void Compact();
-    // Lets the destroyed behaviours go (see vacant_), closing up their places now and then.
+    // Lets the destroyed behaviours go (see vacancies_), closing up their places now and then.
     void ReleaseDead();
     void CloseUpVacancies();
     // Notes a destroyed behaviour for Compact.
@@ -247,8 +247,8 @@ class Player {
         return (reinterpret_cast<std::uintptr_t>(&type) >> 4) % 64;
     }
     bool needsCompact_ = false;
-    // The destroyed behaviours that behaviours_ still holds: each one's place there and the
-    // behaviour itself, compared by address only.
+    // The behaviours destroyed since the last Compact: each one's place in behaviours_ (none
+    // for one never listed there) and the behaviour itself, compared by address only.
     struct Dead {
         std::size_t index;
         const Behaviour* behaviour;
