@@ -233,8 +233,8 @@ void Player::Compact() {
 }
 
 void Player::ReleaseDead() {
-    // Let go in the order they were destroyed. A destructor destroys nothing more, but the walk
-    // keeps to a list of its own all the same.
+    // Let go in the order they were destroyed, walking a list of our own (should a destructor
+    // destroy more, those wait for the next Compact).
     std::vector<Dead> dead;
     dead.swap(deadBuffer_);
     dead.swap(dead_);
