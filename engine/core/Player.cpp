@@ -372,10 +372,11 @@ void Player::CallOnEnable(Behaviour& c) {
 void Player::CallOnDisable(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
-    // Out of the per-frame pass until it is enabled again (CallOnEnable).
+    // Out of the per-frame pass until it is enabled again (CallOnEnable); Compact takes it off
+    // the pass's list, when it is on it.
     if (c.started_) {
         c.SetSitOut(Behaviour::kUpdatesPaused, true);
-        needsCompact_ = true;
+        if (c.inUpdatables_) needsCompact_ = true;
     }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
 }
