@@ -60,6 +60,8 @@ class Ref {
     explicit Ref(std::shared_ptr<T> p) noexcept : p_(std::move(p)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) noexcept : p_(other.shared()) {}  // NOLINT: upcast
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U>&& other) noexcept : p_(std::move(other.p_)) {}  // NOLINT: upcast
 
     // Liveness: false when none or destroyed.
     explicit operator bool() const noexcept { return p_ && p_->IsAlive(); }
@@ -88,6 +90,8 @@ class Ref {
     bool operator==(std::nullptr_t) const noexcept { return !static_cast<bool>(*this); }
 
   private:
+    template <class>
+    friend class Ref;
     std::shared_ptr<T> p_;
 };
 

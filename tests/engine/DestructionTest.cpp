@@ -220,3 +220,19 @@ TEST_F(DestructionFixture, DestroyedBehavioursAreLetGoAtTheFrameEndAndTheRestKee
             EXPECT_TRUE(w.expired()) << "stride " << stride;
     }
 }
+
+TEST_F(DestructionFixture, UpcastReferencesToADestroyedObjectReadAsNoneAndStillReachIt) {
+    Ref<Noter> noter = Make("n");
+    Ref<Behaviour> copied = noter;             // the original stays set
+    Ref<Behaviour> moved = Ref<Noter>(noter);  // from a temporary
+    Ref<Object> taken = std::move(moved);      // leaves `moved` unset
+    EXPECT_TRUE(noter.IsSet());
+    EXPECT_FALSE(moved.IsSet());  // NOLINT(bugprone-use-after-move): what a move leaves
+    DestroyImmediate(noter->gameObject());
+    const std::vector<Ref<Object>> refs = {noter, copied, taken};
+    for (const auto& r : refs) {
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r == nullptr);
+        EXPECT_EQ(r.get(), static_cast<Object*>(noter.get()));
+    }
+}
