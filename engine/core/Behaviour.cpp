@@ -16,10 +16,6 @@ void Behaviour::Update() {
     if (Player::Exists()) Player::Current().UpdateWasEmpty(*this);
 }
 
-Ref<GameObject> Behaviour::gameObject() const noexcept {
-    return Ref<GameObject>(owner_);
-}
-
 void Behaviour::SetEnabled(bool enabled) {
     if (this->enabled() == enabled) return;
     SetSitOut(kDisabled, !enabled);

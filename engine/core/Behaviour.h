@@ -114,7 +114,8 @@ class Behaviour : public Object {
     bool updateIsEmpty_ = false;
     bool inUpdatables_ = false;  // in the runtime's per-frame list
     std::uint64_t creationOrder_ = 0;
-    std::uint64_t startOrder_ = 0;  // when first queued to start; 0: never
+    std::size_t listIndex_ = static_cast<std::size_t>(-1);  // its place in the runtime's list
+    std::uint64_t startOrder_ = 0;                          // when first queued to start; 0: never
 };
 
 }  // namespace Engine
@@ -122,6 +123,9 @@ class Behaviour : public Object {
 #include "engine/core/GameObject.h"
 
 namespace Engine {
+inline Ref<GameObject> Behaviour::gameObject() const noexcept {
+    return Ref<GameObject>(owner_);
+}
 template <class T>
 Ref<T> Behaviour::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : Ref<T>();

@@ -181,7 +181,7 @@ std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
 void GameObject::AttachComponent(std::shared_ptr<Behaviour>&& component) {
     Behaviour& c = *component;
     c.owner_ = std::static_pointer_cast<GameObject>(shared_from_this());
-    c.SetName(name());
+    c.NameAfter(*this);                               // which its reference to this object keeps
     if (components_.empty()) components_.reserve(4);  // most objects carry a few behaviours
     components_.push_back(std::move(component));
     Player::Current().OnComponentAdded(components_.back());

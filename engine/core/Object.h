@@ -27,16 +27,28 @@ class Object : public std::enable_shared_from_this<Object> {
 
     // True until the object is destroyed.
     [[nodiscard]] bool IsAlive() const noexcept { return !destroyed_; }
-    [[nodiscard]] const std::string& name() const noexcept { return name_; }
-    void SetName(std::string&& name) noexcept { name_ = std::move(name); }
-    void SetName(const std::string& name) { name_ = name; }
+    // A behaviour's name is its object's (see NameAfter); setting one gives it a name of its own.
+    [[nodiscard]] const std::string& name() const noexcept {
+        return nameSource_ ? nameSource_->name_ : name_;
+    }
+    void SetName(std::string&& name) noexcept {
+        name_ = std::move(name);
+        nameSource_ = nullptr;
+    }
+    void SetName(const std::string& name) {
+        name_ = name;
+        nameSource_ = nullptr;
+    }
 
   protected:
     void MarkDestroyed() noexcept { destroyed_ = true; }
+    // From now on the name is `source`'s, which must outlive this object.
+    void NameAfter(const Object& source) noexcept { nameSource_ = &source; }
 
   private:
     friend class Player;
     std::string name_;
+    const Object* nameSource_ = nullptr;
     bool destroyed_ = false;
 };
 
@@ -48,6 +60,8 @@ class Ref {
     explicit Ref(std::shared_ptr<T> p) noexcept : p_(std::move(p)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) noexcept : p_(other.shared()) {}  // NOLINT: upcast
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U>&& other) noexcept : p_(std::move(other.p_)) {}  // NOLINT: upcast
 
     // Liveness: false when none or destroyed.
     explicit operator bool() const noexcept { return p_ && p_->IsAlive(); }
@@ -76,6 +90,8 @@ class Ref {
     bool operator==(std::nullptr_t) const noexcept { return !static_cast<bool>(*this); }
 
   private:
+    template <class>
+    friend class Ref;
     std::shared_ptr<T> p_;
 };
 

@@ -79,13 +79,18 @@ void Player::NoPlayer() {
     throw std::logic_error("no Player is running");
 }
 
+// In line wherever a notification is sent: the call is the common case, the log line the rare one.
 template <class F>
-void Player::Guarded(const char* what, Behaviour& c, F&& f) {
+[[gnu::always_inline]] inline void Player::Guarded(const char* what, Behaviour& c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + what + " of '" + c.name() + "': " + e.what());
+        LogFailure(what, c, e);
     }
+}
+
+void Player::LogFailure(const char* what, const Behaviour& c, const std::exception& e) {
+    Log::Error(std::string("exception in ") + what + " of '" + c.name() + "': " + e.what());
 }
 
 // ---- frame -------------------------------------------------------------------
@@ -131,7 +136,7 @@ void Player::SendApplicationPause(bool paused) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         std::shared_ptr<Behaviour> c = behaviours_[i];
-        if (!c->IsAlive() || !c->awoken_ || c->SitsOut(Behaviour::kPendingDestroy) ||
+        if (!c || !c->IsAlive() || !c->awoken_ || c->SitsOut(Behaviour::kPendingDestroy) ||
             !c->isActiveAndEnabled())
             continue;
         Guarded("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
@@ -225,8 +230,7 @@ void Player::Compact() {
                                          return out;
                                      }),
                       updatables_.end());
-    if (!behaviourDied_) return;
-    behaviourDied_ = false;
+    if (dead_.empty()) return;
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](Behaviour* c) {
                                          if (c->IsAlive()) return false;
@@ -235,29 +239,43 @@ void Player::Compact() {
                                      }),
                       startQueue_.end());
     std::erase_if(deferred_, [](Behaviour* c) { return !c->IsAlive(); });
-    // behaviours_ is in creation order: the destroyed ones lie at or after the earliest.
-    auto from = std::lower_bound(behaviours_.begin(), behaviours_.end(), firstDead_,
-                                 [](const std::shared_ptr<Behaviour>& b, std::uint64_t order) {
-                                     return b->creationOrder_ < order;
-                                 });
-    firstDead_ = std::numeric_limits<std::uint64_t>::max();
-    // One pass: a destroyed one is let go where it lies (in list order, as ever), the live ones
-    // after it close up by swapping into the emptied places.
-    auto out = from;
-    for (auto it = from; it != behaviours_.end(); ++it) {
-        if (!(*it)->IsAlive()) {
-            it->reset();
-            continue;
-        }
-        if (out != it) out->swap(*it);
-        ++out;
-    }
-    behaviours_.erase(out, behaviours_.end());
+    ReleaseDead();
 }
 
-void Player::BehaviourDied(const Behaviour& c) noexcept {
-    needsCompact_ = behaviourDied_ = true;
-    firstDead_ = std::min(firstDead_, c.creationOrder_);
+void Player::ReleaseDead() {
+    // Let go in the order they were destroyed, walking a list of our own (should a destructor
+    // destroy more, those wait for the next Compact).
+    std::vector<Dead> dead;
+    dead.swap(deadBuffer_);
+    dead.swap(dead_);
+    for (const Dead& d : dead) {
+        // A behaviour never listed (built outside AddComponent) has no place to give up.
+        if (d.index >= behaviours_.size() || behaviours_[d.index].get() != d.behaviour) continue;
+        behaviours_[d.index].reset();
+        ++vacancies_;
+    }
+    dead.clear();
+    if (dead.capacity() > deadBuffer_.capacity()) dead.swap(deadBuffer_);
+    if (vacancies_ * 3 > behaviours_.size() * 2) CloseUpVacancies();
+}
+
+void Player::CloseUpVacancies() {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        if (!behaviours_[i]) continue;
+        if (out != i) {
+            behaviours_[out].swap(behaviours_[i]);
+            behaviours_[out]->listIndex_ = out;
+        }
+        ++out;
+    }
+    behaviours_.resize(out);
+    vacancies_ = 0;
+}
+
+void Player::BehaviourDied(const Behaviour& c) {
+    needsCompact_ = true;
+    dead_.push_back({c.listIndex_, &c});
 }
 
 void Player::Shutdown() {
@@ -270,7 +288,9 @@ void Player::Shutdown() {
     nextDue_ = std::numeric_limits<double>::infinity();
     startQueue_.clear();
     deferred_.clear();
+    dead_.clear();
     behaviours_.clear();
+    vacancies_ = 0;
     updatables_.clear();
     pendingLoads_.clear();
 }
@@ -306,7 +326,8 @@ void Player::EndDeferredCreation() {
     if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
-void Player::QueueStart(Behaviour& c) {
+// In line in CallOnEnable, its one caller, but for the rare return to the queue.
+[[gnu::always_inline]] inline void Player::QueueStart(Behaviour& c) {
     if (c.started_ || c.inStartQueue_) return;
     // A behaviour whose start and per-frame steps both do nothing has nothing to wait for: it
     // counts as started at once, which nothing but the runtime's own lists can tell.
@@ -322,7 +343,11 @@ void Player::QueueStart(Behaviour& c) {
         startQueue_.push_back(&c);
         return;
     }
-    // Queued before and left the queue while inactive: back at its place in queueing order.
+    Requeue(c);
+}
+
+void Player::Requeue(Behaviour& c) {
+    // It left the queue while inactive.
     auto at = std::lower_bound(
         startQueue_.begin(), startQueue_.end(), c.startOrder_,
         [](const Behaviour* b, std::uint64_t order) { return b->startOrder_ < order; });
@@ -357,10 +382,11 @@ void Player::CallOnEnable(Behaviour& c) {
 void Player::CallOnDisable(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
-    // Out of the per-frame pass until it is enabled again (CallOnEnable).
+    // Out of the per-frame pass until it is enabled again (CallOnEnable); Compact takes it off
+    // the pass's list, when it is on it.
     if (c.started_) {
         c.SetSitOut(Behaviour::kUpdatesPaused, true);
-        needsCompact_ = true;
+        if (c.inUpdatables_) needsCompact_ = true;
     }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
 }
@@ -392,16 +418,6 @@ void Player::OnDeactivated(GameObject& obj) {
             CallOnDisable(*c);
             c->StopAllTasks();
         }
-    }
-}
-
-void Player::EnableChanged(Behaviour& c) {
-    if (!c.awoken_) return;
-    if (c.enabled()) {
-        if (!c.SitsOut(Behaviour::kPendingDestroy) && c.owner_ && c.owner_->activeInHierarchy())
-            CallOnEnable(c);
-    } else {
-        CallOnDisable(c);
     }
 }
 
@@ -512,20 +528,23 @@ void ForEachLiveComponent(const ComponentList& components, F&& f) {
 
 void Player::DestroyObjectNow(GameObject& obj) {
     if (!obj.IsAlive()) return;
-    // The subtree as it is now, held until the end (the notifications below may detach or
-    // free any part of it); an object without children is the whole subtree.
-    std::vector<std::shared_ptr<GameObject>> held;
+    // Held until the end: the notifications may detach or free any part of the subtree.
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
-    GameObject* only = &obj;
-    std::span<GameObject* const> subtree(&only, 1);
-    std::vector<GameObject*> objects;
-    if (!obj.children_.empty()) {
-        held = obj.Subtree();
-        objects.reserve(held.size());
-        for (auto& o : held)
-            objects.push_back(o.get());
-        subtree = objects;
+    if (obj.children_.empty()) {
+        GameObject* only = &obj;  // an object without children is the whole subtree
+        DestroySubtreeNow(obj, std::span<GameObject* const>(&only, 1));
+        return;
     }
+    // The subtree as it is now.
+    const std::vector<std::shared_ptr<GameObject>> held = obj.Subtree();
+    std::vector<GameObject*> objects;
+    objects.reserve(held.size());
+    for (const auto& o : held)
+        objects.push_back(o.get());
+    DestroySubtreeNow(obj, objects);
+}
+
+void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree) {
     for (GameObject* o : subtree)
         ForEachLiveComponent(o->components_, [&](Behaviour& c) { CallOnDisable(c); });
     for (GameObject* o : subtree) {
@@ -552,15 +571,20 @@ std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
     else if (obj.scene_)
         list = &obj.scene_->roots_;
     if (!list) return nullptr;
-    auto at = std::find_if(list->begin(), list->end(),
-                           [&](const std::shared_ptr<GameObject>& o) { return o.get() == &obj; });
-    if (at == list->end()) return nullptr;
-    // The ones after it close up, keeping their order (a swap costs less than a move here).
-    std::shared_ptr<GameObject> self = std::move(*at);
-    for (auto next = at + 1; next != list->end(); at = next++)
-        at->swap(*next);
-    list->pop_back();
-    return self;
+    // One walk from the end: each one passed moves down a place, so that the ones after `obj`
+    // close up in their order as it is found (a swap costs less than a move here).
+    std::shared_ptr<GameObject> carried;
+    for (auto at = list->end(); at != list->begin();) {
+        (--at)->swap(carried);
+        if (carried.get() == &obj) {
+            list->pop_back();
+            return carried;
+        }
+    }
+    // Not listed after all: every one goes back to its place.
+    for (auto& o : *list)
+        o.swap(carried);
+    return nullptr;
 }
 
 void Destroy(const Ref<Object>& obj, float delay) {

@@ -18,10 +18,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -33,6 +35,42 @@
 namespace Engine {
 
 class Prefab;
+
+// The runtime's behaviours in creation order, as a range: the places of those already let go
+// are passed over. Destroyed ones not yet let go are listed, reading as destroyed.
+class BehaviourList {
+  public:
+    using Slots = std::vector<std::shared_ptr<Behaviour>>;
+    class Iterator {
+      public:
+        using value_type = std::shared_ptr<Behaviour>;
+        using difference_type = std::ptrdiff_t;
+        Iterator(Slots::const_iterator at, Slots::const_iterator end) noexcept
+            : at_(at), end_(end) {
+            Skip();
+        }
+        const std::shared_ptr<Behaviour>& operator*() const noexcept { return *at_; }
+        Iterator& operator++() noexcept {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Iterator& o) const noexcept { return at_ == o.at_; }
+
+      private:
+        void Skip() noexcept {
+            while (at_ != end_ && !*at_)
+                ++at_;
+        }
+        Slots::const_iterator at_, end_;
+    };
+    explicit BehaviourList(const Slots& slots) noexcept : slots_(slots) {}
+    [[nodiscard]] Iterator begin() const noexcept { return {slots_.begin(), slots_.end()}; }
+    [[nodiscard]] Iterator end() const noexcept { return {slots_.end(), slots_.end()}; }
+
+  private:
+    const Slots& slots_;
+};
 
 class Player {
   public:
@@ -59,6 +97,7 @@ class Player {
     void OnObjectCreated(const std::shared_ptr<GameObject>& obj, const Ref<GameObject>& parent);
     void OnComponentAdded(const std::shared_ptr<Behaviour>& c) {
         c->creationOrder_ = nextCreationOrder_++;
+        c->listIndex_ = behaviours_.size();
         behaviours_.push_back(c);
         if (deferDepth_ > 0)
             deferred_.push_back(c.get());
@@ -67,7 +106,14 @@ class Player {
     }
     void OnActivated(GameObject& obj);
     void OnDeactivated(GameObject& obj);
-    void EnableChanged(Behaviour& c);
+    void EnableChanged(Behaviour& c) {
+        if (!c.awoken_) return;
+        if (!c.enabled())
+            CallOnDisable(c);
+        else if (!c.SitsOut(Behaviour::kPendingDestroy) && c.owner_ &&
+                 c.owner_->activeInHierarchy())
+            CallOnEnable(c);
+    }
     // A behaviour left the per-frame pass (Behaviour::PauseUpdates).
     void UpdatesPaused() noexcept { needsCompact_ = true; }
     // The base per-frame step ran: `c` leaves the pass, and so do later ones of its type.
@@ -95,10 +141,9 @@ class Player {
     [[nodiscard]] const std::vector<Scene*>& loadedScenes() const noexcept { return loaded_; }
     // The hidden scene of the objects kept across scene loads.
     [[nodiscard]] Scene* survivingScene() const noexcept { return surviving_.get(); }
-    // All live behaviours, in creation order (for drawing and queries).
-    [[nodiscard]] const std::vector<std::shared_ptr<Behaviour>>& behaviours() const noexcept {
-        return behaviours_;
-    }
+    // The behaviours, in creation order (for drawing and queries): every live one, and those
+    // destroyed in this frame (skip what is not alive).
+    [[nodiscard]] BehaviourList behaviours() const noexcept { return BehaviourList(behaviours_); }
     // Every live root object of every loaded scene, and the surviving ones.
     [[nodiscard]] std::vector<std::shared_ptr<GameObject>> AllRoots() const;
 
@@ -135,6 +180,8 @@ class Player {
 
     void RunCreation(Behaviour& c);
     void QueueStart(Behaviour& c);
+    // QueueStart for a behaviour queued before: back at its place in queueing order.
+    [[gnu::noinline]] void Requeue(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
     void CallOnDisable(Behaviour& c);
@@ -161,14 +208,22 @@ class Player {
     [[gnu::noinline]] void SendApplicationPause(bool paused);
     void LoadNow(const PendingLoad& load);
     void DestroyObjectNow(GameObject& obj);
+    // DestroyObjectNow's steps for `obj` and `subtree` (its objects, `obj` first), which the
+    // caller holds.
+    void DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree);
     void DestroyBehaviourNow(Behaviour& c);
     // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
     std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);
     void Compact();
+    // Lets the destroyed behaviours go (see vacancies_), closing up their places now and then.
+    void ReleaseDead();
+    void CloseUpVacancies();
     // Notes a destroyed behaviour for Compact.
-    void BehaviourDied(const Behaviour& c) noexcept;
+    void BehaviourDied(const Behaviour& c);
     template <class F>
     void Guarded(const char* what, Behaviour& c, F&& f);
+    [[gnu::cold, gnu::noinline]] static void LogFailure(const char* what, const Behaviour& c,
+                                                        const std::exception& e);
 
     [[noreturn]] static void NoPlayer();
 
@@ -197,8 +252,17 @@ class Player {
         return (reinterpret_cast<std::uintptr_t>(&type) >> 4) % 64;
     }
     bool needsCompact_ = false;
-    bool behaviourDied_ = false;  // behaviours_ holds a destroyed one
-    std::uint64_t firstDead_ = std::numeric_limits<std::uint64_t>::max();  // its creation order
+    // The behaviours destroyed since the last Compact: each one's place in behaviours_ (none
+    // for one never listed there) and the behaviour itself, compared by address only.
+    struct Dead {
+        std::size_t index;
+        const Behaviour* behaviour;
+    };
+    std::vector<Dead> dead_;
+    std::vector<Dead> deadBuffer_;  // spare capacity for dead_
+    // The places in behaviours_ emptied by letting a behaviour go. They are closed up once they
+    // are many, so that letting a few behaviours go does not move all the others.
+    std::size_t vacancies_ = 0;
     std::uint64_t nextCreationOrder_ = 0;
     std::uint64_t nextStartOrder_ = 0;
     // The start pass in progress and the index it is at (QueueStart inserts before it).

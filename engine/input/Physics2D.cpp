@@ -42,12 +42,12 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 namespace {
 
 // Every collider that has woken, in that order, with its address (read only while the weak
-// reference says it is there). Destroyed ones are skipped as the cast meets them and swept out
-// now and then: when a cast met more than kSweepAfter of them, and when a new collider finds
-// the list twice as long as after its last sweep (or 64 long), so that it stays bounded
-// whether casts happen or not.
+// reference to it as an object says it is there). Destroyed ones are skipped as the cast meets them
+// and swept out now and then: when a cast met more than kSweepAfter of them, and when a new
+// collider finds the list twice as long as after its last sweep (or 64 long), so that it stays
+// bounded whether casts happen or not.
 struct Registered {
-    std::weak_ptr<Collider2D> ref;
+    std::weak_ptr<Object> ref;
     Collider2D* collider;
     // The same collider when it is a BoxCollider2D itself (the gems' kind), tested without a
     // virtual call; none for other kinds.
@@ -81,8 +81,7 @@ void Collider2D::Awake() {
     const Collider2D& self = *this;
     const auto* box =
         typeid(self) == typeid(BoxCollider2D) ? static_cast<const BoxCollider2D*>(this) : nullptr;
-    registry.colliders.push_back(
-        {std::static_pointer_cast<Collider2D>(shared_from_this()), this, box});
+    registry.colliders.push_back({weak_from_this(), this, box});
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
@@ -96,7 +95,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
         }
         if (!r.collider->isActiveAndEnabled()) continue;
         if (r.box ? BoxContains(*r.box, origin) : r.collider->OverlapPoint(origin)) {
-            hit = {Ref<Collider2D>(r.ref.lock()), origin};
+            // Not gone: the object is there, and it is this collider.
+            hit = {Ref<Collider2D>(std::shared_ptr<Collider2D>(r.ref.lock(), r.collider)), origin};
             break;
         }
     }

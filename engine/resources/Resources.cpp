@@ -43,7 +43,7 @@ Ref<GameObject> Instantiate(const Ref<Prefab>& prefab, Vector3 position, Ref<Gam
     player.BeginDeferredCreation();
     Ref<GameObject> obj;
     try {
-        obj = prefab->Build(parent);
+        obj = prefab->Build(std::move(parent));
         if (obj) obj->SetPosition(position);
     } catch (...) {
         player.EndDeferredCreation();

@@ -25,8 +25,13 @@ constexpr float kDragDistance = 0.75f;
 }  // namespace
 
 void BaseGem::Awake() {
-    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-    animator = GetComponent<Engine::Animator>();
+    // Components are only ever appended: a part built first of its type, still alive on this
+    // object, is what the search would find.
+    const auto built = [this](const auto& part) {
+        return builtParts_ && part && part->gameObjectPtr() == gameObjectPtr();
+    };
+    if (!built(spriteRenderer)) spriteRenderer = GetComponent<Engine::SpriteRenderer>();
+    if (!built(animator)) animator = GetComponent<Engine::Animator>();
 }
 
 void BaseGem::TouchDown() {}
@@ -92,8 +97,12 @@ Ref<Engine::Collider2D> BaseGem::collider() const {
     return GetComponent<Engine::Collider2D>();
 }
 
-void BaseGem::KeepBuiltCollider(Ref<Engine::Collider2D> built) {
-    builtCollider_ = std::move(built);
+void BaseGem::KeepBuiltParts(Ref<Engine::SpriteRenderer> renderer, Ref<Engine::Animator> animator,
+                             Ref<Engine::Collider2D> collider) {
+    spriteRenderer = std::move(renderer);
+    this->animator = std::move(animator);
+    builtCollider_ = std::move(collider);
+    builtParts_ = true;
 }
 
 void BaseGem::SetType(const GemData& gemData) {

@@ -72,10 +72,13 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     [[nodiscard]] virtual std::shared_ptr<MatchInfo> GetMatch();
 
     // The first live collider of the gem's object, or none. The collider its prefab built
-    // (KeepBuiltCollider) answers while it lives, without a search of the object's components.
+    // (KeepBuiltParts) answers while it lives, without a search of the object's components.
     [[nodiscard]] Engine::Ref<Engine::Collider2D> collider() const;
-    // Remembers the collider the gem's prefab gave its object, the first collider on it.
-    void KeepBuiltCollider(Engine::Ref<Engine::Collider2D> built);
+    // Remembers the parts the gem's prefab gave its object before the gem, each the first of its
+    // type on it: the creation step and collider() take them without a search.
+    void KeepBuiltParts(Engine::Ref<Engine::SpriteRenderer> renderer,
+                        Engine::Ref<Engine::Animator> animator,
+                        Engine::Ref<Engine::Collider2D> collider);
 
     // Takes the row's kind, sprite and minimum match.
     void SetType(const GemData& gemData);
@@ -104,7 +107,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     void DestroyGem();
 
   protected:
-    // Looks up the sprite renderer and the animator.
+    // Looks up the sprite renderer and the animator (those the prefab built are known).
     void Awake() override;
 
   private:
@@ -122,6 +125,7 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
     Engine::Ref<Engine::Collider2D> builtCollider_;
+    bool builtParts_ = false;  // spriteRenderer and animator were given by KeepBuiltParts
     bool holdKinds_ = false;
     bool kindsStale_ = false;
 };

@@ -15,17 +15,19 @@ using Engine::Ref;
 
 namespace {
 
-// A gem object: sprite renderer, animator, collider, then the gem behaviour G (its creation
-// step looks the first two up; it is given the collider).
+// A gem object: sprite renderer, animator, collider, then the gem behaviour G, which is given
+// the three.
 template <class G>
 Ref<Engine::GameObject> BuildGem(const char* name, Ref<Engine::GameObject> parent,
                                  const std::shared_ptr<const Engine::AnimatorController>& animator,
                                  const Ref<Engine::Sprite>& sprite) {
     Ref<Engine::GameObject> object = Engine::GameObject::Create(name, std::move(parent));
-    object->AddComponent<Engine::SpriteRenderer>()->SetSprite(sprite);
-    object->AddComponent<Engine::Animator>(animator);
+    Ref<Engine::SpriteRenderer> renderer = object->AddComponent<Engine::SpriteRenderer>();
+    renderer->SetSprite(sprite);
+    Ref<Engine::Animator> animating = object->AddComponent<Engine::Animator>(animator);
     Ref<Engine::BoxCollider2D> collider = object->AddComponent<Engine::BoxCollider2D>();
-    object->AddComponent<G>()->KeepBuiltCollider(std::move(collider));
+    object->AddComponent<G>()->KeepBuiltParts(std::move(renderer), std::move(animating),
+                                              std::move(collider));
     return object;
 }
 

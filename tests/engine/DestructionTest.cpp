@@ -166,3 +166,73 @@ TEST_F(DestructionFixture, DestroyedChildrenAndRootsLeaveTheOthersInTheirOrder) 
         if (r->IsAlive() && r->name() != "board") live.emplace_back(r);
     EXPECT_EQ(names(live), (std::vector<std::string>{"rc1", "rc2", "rc4", "rc5"}));
 }
+
+TEST_F(DestructionFixture, AnObjectMissingFromItsScenesRootsLeavesThemAsTheyWere) {
+    // A root taken off the scene's list by hand is still destroyed; the list keeps its order.
+    std::vector<Ref<GameObject>> roots;
+    for (const char* name : {"a", "b", "c", "d"})
+        roots.push_back(GameObject::Create(name));
+    auto& list = Player::Current().activeScene()->roots();
+    std::erase(list, roots[1].shared());
+    const auto before = list;
+    DestroyImmediate(roots[1]);
+    EXPECT_FALSE(roots[1]);
+    EXPECT_EQ(list, before);
+}
+
+TEST_F(DestructionFixture, DestroyedBehavioursAreLetGoAtTheFrameEndAndTheRestKeepCreationOrder) {
+    // Rounds of destruction, each at a different stride through the survivors, with newcomers
+    // between: enough to empty most of the runtime's list more than once.
+    std::vector<Ref<Noter>> live;
+    int made = 0;
+    const auto make = [&](int n) {
+        for (int i = 0; i < n; ++i, ++made)
+            live.push_back(Make("n" + std::to_string(made)));
+    };
+    const auto listed = [] {
+        std::vector<std::string> out;
+        for (const auto& b : Player::Current().behaviours())
+            if (b->IsAlive() && dynamic_cast<Noter*>(b.get())) out.push_back(b->name());
+        return out;
+    };
+    make(40);
+    rt.Step();
+    for (const std::size_t stride : {2, 3, 1, 5, 2}) {
+        std::vector<std::weak_ptr<Behaviour>> gone;
+        std::vector<Ref<Noter>> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % stride == 0) {
+                gone.push_back(live[i].shared());
+                Destroy(live[i]->gameObject());
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = std::move(kept);
+        make(7);
+        rt.Step();
+        std::vector<std::string> expected;
+        for (const auto& n : live)
+            expected.push_back(n->name());
+        EXPECT_EQ(listed(), expected) << "stride " << stride;
+        // Freed once the frame is over (only these weak references remained).
+        for (const auto& w : gone)
+            EXPECT_TRUE(w.expired()) << "stride " << stride;
+    }
+}
+
+TEST_F(DestructionFixture, UpcastReferencesToADestroyedObjectReadAsNoneAndStillReachIt) {
+    Ref<Noter> noter = Make("n");
+    Ref<Behaviour> copied = noter;             // the original stays set
+    Ref<Behaviour> moved = Ref<Noter>(noter);  // from a temporary
+    Ref<Object> taken = std::move(moved);      // leaves `moved` unset
+    EXPECT_TRUE(noter.IsSet());
+    EXPECT_FALSE(moved.IsSet());  // NOLINT(bugprone-use-after-move): what a move leaves
+    DestroyImmediate(noter->gameObject());
+    const std::vector<Ref<Object>> refs = {noter, copied, taken};
+    for (const auto& r : refs) {
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r == nullptr);
+        EXPECT_EQ(r.get(), static_cast<Object*>(noter.get()));
+    }
+}

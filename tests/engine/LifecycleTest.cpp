@@ -283,6 +283,23 @@ TEST_F(LifecycleFixture, AnExceptionInANotificationIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(capture.HasFragment("NullReferenceException"));
 }
 
+TEST_F(LifecycleFixture, ABehaviourIsNamedAfterItsObjectUntilItIsGivenANameOfItsOwn) {
+    LogCapture capture;
+    auto object = GameObject::Create("gem");
+    auto recorder = object->AddComponent<Recorder>("r");
+    EXPECT_EQ(recorder->name(), "gem");
+    // A renamed object (a prefab copy placed in a scene) renames its behaviours, and the lines
+    // logged about them.
+    object->SetName("piece");
+    EXPECT_EQ(recorder->name(), "piece");
+    recorder->onUpdate = [] { throw NullReferenceError(); };
+    rt.Step();
+    EXPECT_TRUE(capture.HasFragment("of 'piece'"));
+    recorder->SetName("own");
+    EXPECT_EQ(recorder->name(), "own");
+    EXPECT_EQ(object->name(), "piece");
+}
+
 TEST_F(LifecycleFixture, SingleLoadsReplaceScenesButKeepSurvivingObjects) {
     Ref<GameObject> keeper, plain;
     SceneManager::Register("A", [&](Scene&) {

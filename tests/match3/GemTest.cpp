@@ -172,6 +172,23 @@ TEST_F(GemBehaviour, ItsColliderIsTheFirstLiveColliderOfItsObjectWhicheverWasBui
     EXPECT_EQ(Gem(1, 0)->collider(), Gem(1, 0)->GetComponent<Engine::Collider2D>());
 }
 
+TEST_F(GemBehaviour, ItKnowsItsObjectsRendererAndAnimatorWhetherBuiltOrFoundOnAwake) {
+    SetBoard("AB");
+    const Ref<BaseGem> built = Gem(0, 0);
+    // The same parts on an object put together by hand: the gem looks them up when it awakes.
+    auto object = Engine::GameObject::Create("handmade");
+    object->AddComponent<Engine::SpriteRenderer>();
+    object->AddComponent<Engine::Animator>(built->animator->controller());
+    const Ref<BaseGem> found = object->AddComponent<BaseGem>();
+    for (const Ref<BaseGem>& gem : {built, found}) {
+        const Ref<Engine::GameObject> owner = gem->gameObject();
+        ASSERT_TRUE(gem->spriteRenderer);
+        EXPECT_EQ(gem->spriteRenderer, owner->GetComponent<Engine::SpriteRenderer>());
+        ASSERT_TRUE(gem->animator);
+        EXPECT_EQ(gem->animator, owner->GetComponent<Engine::Animator>());
+    }
+}
+
 TEST_F(GemBehaviour, HintOnlySetsTheHintingFlag) {
     SetBoard("A");
     Ref<BaseGem> gem = Gem(0, 0);
