@@ -6,8 +6,9 @@
 //
 // The face is opened once and set to each text's pixel size and weight as it is rendered (a face
 // opened per size would hold the font's tables once a size). Rendered texts are kept by (text,
-// size, weight, wrap width, alignment) and dropped when they have not been drawn for a few seconds'
-// worth of frames, so a counting timer does not pile up textures.
+// size, weight, wrap width, alignment) and dropped when they have not been drawn for half a
+// second's worth of frames: a score or a timer changes far more often than an old value comes
+// back, and a text is made again in well under a frame's time.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -76,7 +77,7 @@ class TextRenderer {
     FontFace face_;
     TTF_Font* font_ = nullptr;
     int fontPixels_ = 0;  // the size the face is set to
-    TextureCache<Key, KeyHash> texts_;
+    TextureCache<Key, KeyHash> texts_{30, 30};
     bool fontFailed_ = false;
     bool bakeColours_ = false;
 };

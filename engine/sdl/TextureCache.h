@@ -1,7 +1,8 @@
 #pragma once
 // Textures kept by a key while they are drawn: an entry that has not been used for `keepFrames`
-// drawn frames is destroyed at the next sweep, so pictures made for a passing size or a text that
-// changed do not pile up. Null textures (a failed load) are kept like any other answer.
+// drawn frames is destroyed at the next sweep (one every `sweepFrames` drawn frames), so pictures
+// made for a passing size or a text that changed do not pile up. Null textures (a failed load)
+// are kept like any other answer.
 
 #include <SDL.h>
 
@@ -37,7 +38,8 @@ struct CachedTexture {
 template <class Key, class Hash = std::hash<Key>>
 class TextureCache {
   public:
-    explicit TextureCache(std::int64_t keepFrames = 180) noexcept : keepFrames_(keepFrames) {}
+    explicit TextureCache(std::int64_t keepFrames = 180, std::int64_t sweepFrames = 60) noexcept
+        : keepFrames_(keepFrames), sweepFrames_(sweepFrames > 0 ? sweepFrames : 1) {}
     ~TextureCache() { Clear(); }
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -62,9 +64,9 @@ class TextureCache {
         it->second.lastUsed = frame_;
         return &it->second.value;
     }
-    // Ends a drawn frame; every 60 frames, entries unused for too long are destroyed.
+    // Ends a drawn frame; every `sweepFrames` frames, entries unused for too long are destroyed.
     void EndFrame() {
-        if (++frame_ % 60 != 0) return;
+        if (++frame_ % sweepFrames_ != 0) return;
         std::erase_if(entries_, [this](auto& kv) {
             if (frame_ - kv.second.lastUsed <= keepFrames_) return false;
             if (kv.second.value.texture) SDL_DestroyTexture(kv.second.value.texture);
@@ -105,6 +107,7 @@ class TextureCache {
     std::unordered_map<Key, Entry, Hash> entries_;
     std::int64_t frame_ = 0;
     std::int64_t keepFrames_;
+    std::int64_t sweepFrames_;
     std::int64_t changes_ = 0;
 };
 
