@@ -75,6 +75,11 @@ class Painter {
     [[nodiscard]] const ViewLayout& view() const noexcept { return view_; }
     [[nodiscard]] SDL_Renderer* renderer() const noexcept { return renderer_; }
     [[nodiscard]] const PainterStats& stats() const noexcept { return stats_; }
+    // The bytes of the layer of leading steps (0: none), four a pixel.
+    [[nodiscard]] std::size_t layerBytes() const noexcept {
+        return layer_ ? static_cast<std::size_t>(layerW_) * static_cast<std::size_t>(layerH_) * 4
+                      : 0;
+    }
 
   private:
     struct Step {

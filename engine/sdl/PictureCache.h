@@ -72,6 +72,8 @@ class PictureCache {
     [[nodiscard]] std::int64_t changes() const noexcept { return textures_.changes(); }
     // The bytes of the pictures drawn in the last ended frame, as decoded.
     [[nodiscard]] std::size_t drawnBytes() const noexcept { return textures_.BytesUsedLastFrame(); }
+    // The bytes of all the textures kept (stand-ins and sizes not drawn lately too).
+    [[nodiscard]] std::size_t heldBytes() const noexcept { return textures_.BytesHeld(); }
 
   private:
     struct Source {

@@ -502,6 +502,14 @@ std::size_t SdlRuntime::PictureBytesOnScreen() const noexcept {
     return (pictures_ ? pictures_->drawnBytes() : 0) + (text_ ? text_->drawnBytes() : 0);
 }
 
+std::size_t SdlRuntime::PictureBytesHeld() const noexcept {
+    return (pictures_ ? pictures_->heldBytes() : 0) + (text_ ? text_->heldBytes() : 0);
+}
+
+std::size_t SdlRuntime::LayerBytes() const noexcept {
+    return painter_ ? painter_->layerBytes() : 0;
+}
+
 void SdlRuntime::WaitForNextFrame() {
     if (!options_.offscreen) pacer_->Wait();
 }

@@ -92,6 +92,10 @@ class SdlRuntime final : public Backend {
     [[nodiscard]] const SdlStats& stats() const noexcept { return stats_; }
     // The bytes of the decoded pictures and rendered texts that the last picture drew.
     [[nodiscard]] std::size_t PictureBytesOnScreen() const noexcept;
+    // The bytes of all the decoded pictures and rendered texts kept, drawn lately or not.
+    [[nodiscard]] std::size_t PictureBytesHeld() const noexcept;
+    // The bytes of the painter's layer of the picture's leading steps (0: none).
+    [[nodiscard]] std::size_t LayerBytes() const noexcept;
     [[nodiscard]] bool minimised() const noexcept { return minimised_; }
     [[nodiscard]] const ViewLayout& view() const noexcept { return view_; }
     // The UI as last drawn (what pointers are tested against).

@@ -55,6 +55,8 @@ class TextRenderer {
     [[nodiscard]] std::int64_t changes() const noexcept { return texts_.changes(); }
     // The bytes of the texts drawn in the last ended frame, as rendered.
     [[nodiscard]] std::size_t drawnBytes() const noexcept { return texts_.BytesUsedLastFrame(); }
+    // The bytes of all the texts kept.
+    [[nodiscard]] std::size_t heldBytes() const noexcept { return texts_.BytesHeld(); }
 
   private:
     struct Key {

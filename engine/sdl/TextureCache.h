@@ -90,20 +90,23 @@ class TextureCache {
     // How many entries were made or destroyed so far.
     [[nodiscard]] std::int64_t changes() const noexcept { return changes_; }
     // The bytes of the textures used in the last ended frame (four a pixel, as they are held).
-    [[nodiscard]] std::size_t BytesUsedLastFrame() const noexcept {
-        std::size_t bytes = 0;
-        for (const auto& [key, e] : entries_)
-            if (e.lastUsed == frame_ - 1 && e.value.texture)
-                bytes += static_cast<std::size_t>(e.value.width) *
-                         static_cast<std::size_t>(e.value.height) * 4;
-        return bytes;
-    }
+    [[nodiscard]] std::size_t BytesUsedLastFrame() const noexcept { return Bytes(true); }
+    // The bytes of all the textures kept.
+    [[nodiscard]] std::size_t BytesHeld() const noexcept { return Bytes(false); }
 
   private:
     struct Entry {
         CachedTexture value;
         std::int64_t lastUsed = 0;
     };
+    [[nodiscard]] std::size_t Bytes(bool lastFrameOnly) const noexcept {
+        std::size_t bytes = 0;
+        for (const auto& [key, e] : entries_)
+            if ((!lastFrameOnly || e.lastUsed == frame_ - 1) && e.value.texture)
+                bytes += static_cast<std::size_t>(e.value.width) *
+                         static_cast<std::size_t>(e.value.height) * 4;
+        return bytes;
+    }
     std::unordered_map<Key, Entry, Hash> entries_;
     std::int64_t frame_ = 0;
     std::int64_t keepFrames_;

@@ -47,5 +47,30 @@ TEST(TextureCache, AnEntryUsedEveryFrameStays) {
     EXPECT_EQ(cache.size(), 1u);
 }
 
+TEST(TextureCache, BytesCountTheTexturesDrawnLastFrameOrAllThatAreKept) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+        TextureCache<int> cache;
+        auto make = [&](int w, int h) {
+            return [=] {
+                return CachedTexture{SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                       SDL_TEXTUREACCESS_STATIC, w, h),
+                                     w, h};
+            };
+        };
+        (void)cache.Get(1, make(10, 20));
+        (void)cache.Get(2, make(3, 5));
+        cache.EndFrame();
+        (void)cache.Get(1, make(10, 20));
+        cache.EndFrame();
+        EXPECT_EQ(cache.BytesUsedLastFrame(), 10u * 20 * 4);
+        EXPECT_EQ(cache.BytesHeld(), (10u * 20 + 3 * 5) * 4);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
 }  // namespace Engine

@@ -14,8 +14,10 @@
 #   2. resident memory (VmRSS) after a minute of the demo (--autoplay) in the window, beside
 #      the probe presenting at 60 Hz over the same minute, the peak of each (VmHWM), and the
 #      goal: 1.5 times the probe plus the decoded pictures and texts the game had on screen;
-#      then where the two differ, mapping by mapping (/proc/PID/smaps: each file mapped, the
-#      heap, the other anonymous memory), largest difference first;
+#      the pictures and texts the game held (drawn lately or not) and its painter's layer, as
+#      the game's last line tells them; then where the two differ, mapping by mapping
+#      (/proc/PID/smaps: each file mapped, the heap, the other anonymous memory), largest
+#      difference first;
 #   3. CPU per frame off-screen: the busy demo, and the home screen left alone;
 #   4. CPU share in the window under Xvfb: the home screen animating, and minimised (needs twm
 #      and xdotool to minimise the window; skipped without them).
@@ -123,11 +125,15 @@ mapping_kb $ppid >"$work/probe.maps"; mapping_kb $gpid >"$work/game.maps"
 gcpu=$(cpu_ticks $gpid)
 wait $ppid $gpid
 pics=$(sed -n 's/.*pictures on screen \([0-9]*\) kB.*/\1/p' "$work/game.rss" | tail -1)
+held=$(sed -n 's/.*pictures held \([0-9]*\) kB.*/\1/p' "$work/game.rss" | tail -1)
+layer=$(sed -n "s/.*painter's layer \([0-9]*\) kB.*/\1/p" "$work/game.rss" | tail -1)
 echo "probe presenting at 60 Hz: $prss (peak $phwm)"
 echo "game after a minute of the demo in the window: $grss (peak $ghwm; cpu" \
     "$(echo "scale=2; $gcpu/$(getconf CLK_TCK)" | bc) s over 58 s)"
 echo "goal: 1.5 x probe + pictures on screen ($pics) = $(( prss * 3 / 2 + ${pics:-0} ))" \
     "(game/probe x$(awk -v g="$grss" -v p="$prss" 'BEGIN {printf "%.2f", g / p}'))"
+echo "pictures and texts held at the end: ${held:-?} (on screen ${pics:-?}); the painter's" \
+    "layer: ${layer:-?}"
 echo "where they differ (kB, game minus probe; the ${MAPS:-25} largest differences):"
 LC_ALL=C join -a1 -a2 -e0 -o 0,1.2,2.2 "$work/game.maps" "$work/probe.maps" |
     awk '{d = $2 - $3; if (d != 0) printf "%8d  game %6d  probe %6d  %s\n", d, $2, $3, $1}' |

@@ -89,15 +89,16 @@ void PrepareWindow(const ProgramOptions& options, bool demo, Engine::SdlOptions&
 void LogStats(const Engine::SdlRuntime& runtime) {
     const Engine::SdlStats& stats = runtime.stats();
     if (stats.frames == 0) return;
-    char line[300];
+    char line[400];
     std::snprintf(
         line, sizeof line,
         "match3: %lld frames, %lld pictures painted, %lld unchanged, %lld turns "
         "minimised; first frame shown %.1f ms after start (shown at %.6f s); "
-        "pictures on screen %zu kB",
+        "pictures on screen %zu kB; pictures held %zu kB; painter's layer %zu kB",
         static_cast<long long>(stats.frames), static_cast<long long>(stats.picturesPainted),
         static_cast<long long>(stats.picturesUnchanged), static_cast<long long>(stats.idleTurns),
-        stats.firstFrameSeconds * 1000, stats.firstFrameAt, runtime.PictureBytesOnScreen() / 1024);
+        stats.firstFrameSeconds * 1000, stats.firstFrameAt, runtime.PictureBytesOnScreen() / 1024,
+        runtime.PictureBytesHeld() / 1024, runtime.LayerBytes() / 1024);
     Engine::Log::Info(line);
 }
 
