@@ -163,15 +163,16 @@ void UIController::ShowMsg(const std::optional<std::string>& msg) {
 }
 
 void UIController::Pulse(const Engine::Ref<Engine::GameObject>& obj) {
+    static const Engine::AnimatorTrigger pulse{"pulse"};
     for (const auto& [pulsed, animator] : pulsed_) {
         // An animator stays on its object and first among its animators while it lives.
         if (pulsed.get() == obj.get() && animator) {
-            animator->SetTrigger("pulse");
+            animator->SetTrigger(pulse);
             return;
         }
     }
     Engine::Ref<Engine::Animator> animator = obj->GetComponent<Engine::Animator>();
-    animator->SetTrigger("pulse");
+    animator->SetTrigger(pulse);
     std::erase_if(pulsed_, [&](const auto& entry) { return entry.first.get() == obj.get(); });
     pulsed_.emplace_back(obj, std::move(animator));
 }
