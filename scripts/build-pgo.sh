@@ -2,7 +2,7 @@
 # Builds the programs with profile-guided optimisation: an instrumented build plays training
 # games headless (every bot style, two frame steps, the extra-time ad, an operator's hours of the
 # ad shell), and the programs are built again from the profile that wrote. The results are the
-# same bytes as a plain build's; the headless game runs faster (see README: Speed).
+# same bytes as a plain build's; the headless game runs faster (README, "Building by hand").
 # Usage: scripts/build-pgo.sh [BUILD_DIR]   (default build/release-pgo; PRESET=bench for the
 # benchmarks too). Run scripts/install-deps.sh first on a fresh machine.
 set -euo pipefail
