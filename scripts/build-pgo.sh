@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release-pgo}
 preset=${PRESET:-release}
 profile=$(realpath -m "$build/pgo-profile")
-# The training games reach no other machine.
+# The training games reach no other machine and read none of the user's settings: no reporting
+# server, local addresses for the network clock and the IP echo, a settings folder of their own.
+unset MATCH3_SERVER_URL MATCH3_ACCESS_TOKEN MATCH3_ALLOW_INSECURE_HTTP MATCH3_DATA_DIR
 export MATCH3_ECHO_URL=http://127.0.0.1:9/echo MATCH3_NTP_SERVERS=127.0.0.1:9
 
 rm -rf "$profile"
@@ -19,6 +21,7 @@ cmake --build "$build" -j "$(nproc)" --target match3
 game=$build/app/match3
 train=$(mktemp -d)
 trap 'rm -rf "$train"' EXIT
+export XDG_CONFIG_HOME=$train/config XDG_DATA_HOME=$train/data
 "$game" --headless --autoplay 8 --seed 1 >/dev/null
 "$game" --headless --autoplay 4 --seed 2 --bot greedy --extra-time >/dev/null
 "$game" --headless --autoplay 4 --seed 3 --bot random --step 0.05 >/dev/null
