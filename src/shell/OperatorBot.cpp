@@ -30,7 +30,8 @@ using Clock = std::chrono::system_clock;
 
 constexpr double kMarkEverySeconds = 60;
 constexpr double kMaxHours = 24 * 365;
-constexpr double kDrainSeconds = 60;
+// A view with its play-again videos lasts a few minutes at most.
+constexpr double kDrainSeconds = 600;
 constexpr auto kAnswerWait = std::chrono::seconds(10);
 constexpr int kSettledFrames = 10;
 

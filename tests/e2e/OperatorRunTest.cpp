@@ -204,6 +204,18 @@ TEST_F(OperatorRunTest, ADayOfOperationKeepsTheRulesAndTheServerHoldsEveryAccept
             << times[i - 1] << " -> " << times[i];
 }
 
+// Hours that end while the first view is on the screen (it starts a few seconds in and its
+// video lasts 15 s): the view plays to its end and is reported like every other.
+TEST_F(OperatorRunTest, AViewOnTheScreenWhenTheHoursEndPlaysOutAndIsReported) {
+    const nlohmann::json run = RunBot("0.005", "5");
+    ASSERT_TRUE(run.is_object());
+    EXPECT_EQ(run["views"].get<int>(), 1);
+    EXPECT_EQ(run["rewarded"].get<int>(), 1);
+    EXPECT_EQ(run["reportsAccepted"], run["views"]);
+    EXPECT_EQ(static_cast<long long>(ReportTimes().size()), 1);
+    EXPECT_GT(run["virtualSeconds"].get<double>(), 0.005 * 3600);
+}
+
 TEST_F(OperatorRunTest, AKilledRunLosesNoCountedViewAndTheNextRunKeepsItsWaitingPeriod) {
     constexpr int kViewsBeforeKill = 5;
     int counted = 0;
