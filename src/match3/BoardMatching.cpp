@@ -183,7 +183,8 @@ std::shared_ptr<MatchInfo> BoardController::GetKindMatch(const Ref<BaseGem>& gem
 }
 
 std::shared_ptr<MatchInfo> BoardController::GetValidMatch(const Ref<BaseGem>& gem) {
-    if (typeid(*gem) == typeid(BaseGem)) return KindCrossMatch(gem, false);
+    const BaseGem& self = *gem;
+    if (typeid(self) == typeid(BaseGem)) return KindCrossMatch(gem, false);
     std::shared_ptr<MatchInfo> record = gem->GetMatch();
     return record->isValid() ? record : nullptr;
 }

@@ -36,7 +36,8 @@ bool IsSpecialGem(const Ref<BaseGem>& gem) {
 // The match a swapped gem forms in its new cell; none for an ordinary gem whose match is
 // invalid, a record the turn only drops. (A special gem's records count even then.)
 std::shared_ptr<MatchInfo> SwappedGemMatch(const Ref<BaseGem>& gem) {
-    if (typeid(*gem) == typeid(BaseGem)) return BoardController::GetValidMatch(gem);
+    const BaseGem& self = *gem;
+    if (typeid(self) == typeid(BaseGem)) return BoardController::GetValidMatch(gem);
     return gem->GetMatch();
 }
 
