@@ -184,29 +184,30 @@ void BM_MoveFinderMasks_SameBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveFinderMasks_SameBoard)->Arg(1)->Arg(2)->Arg(3);
 
+// The board of the match searches below, and its gem for argument 0 (a plain gem in no line) or
+// 1 (the far end of an L's arm), with the benchmark's label set.
+Ref<BaseGem> MatchSearchGem(benchmark::State& state) {
+    Bench::Get().SetBoard({"BCDEFB", "CDEFBC", "ACEBCD", "ADBCDE", "AAAEBC", "BCDEFB"});
+    const bool l = state.range(0) == 1;
+    state.SetLabel(l ? "L arm end" : "no line");
+    return BoardController::GetGem(l ? 2 : 4, l ? 1 : 3);
+}
+
 // GetCrossMatch from a plain gem (no line) and from the far end of an L's arm (the worst case:
 // both line searches, three crossing searches and a join).
 void BM_GetCrossMatch(benchmark::State& state) {
-    Bench& bench = Bench::Get();
-    bench.SetBoard({"BCDEFB", "CDEFBC", "ACEBCD", "ADBCDE", "AAAEBC", "BCDEFB"});
-    const bool l = state.range(0) == 1;
-    Ref<BaseGem> gem = BoardController::GetGem(l ? 2 : 4, l ? 1 : 3);
+    Ref<BaseGem> gem = MatchSearchGem(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(gem->GetMatch());
-    state.SetLabel(l ? "L arm end" : "no line");
 }
 BENCHMARK(BM_GetCrossMatch)->Arg(0)->Arg(1);
 
 // The swap turn's search of a swapped gem on the same board: a gem in no line gets no record at
 // all, the L's arm end the same record as GetCrossMatch.
 void BM_GetValidMatch(benchmark::State& state) {
-    Bench& bench = Bench::Get();
-    bench.SetBoard({"BCDEFB", "CDEFBC", "ACEBCD", "ADBCDE", "AAAEBC", "BCDEFB"});
-    const bool l = state.range(0) == 1;
-    Ref<BaseGem> gem = BoardController::GetGem(l ? 2 : 4, l ? 1 : 3);
+    Ref<BaseGem> gem = MatchSearchGem(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(BoardController::GetValidMatch(gem));
-    state.SetLabel(l ? "L arm end" : "no line");
 }
 BENCHMARK(BM_GetValidMatch)->Arg(0)->Arg(1);
 

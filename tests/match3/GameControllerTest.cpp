@@ -82,16 +82,7 @@ TEST_F(Game, TimeRunningOutDuringACascadeThatReachesTheGoalLetsTheGameGoOnWith12
     GameController::SetScore(44);  // the swap's line makes 47, the cascade's line 53
     GameController::SetTimeLeft(0.1f);
     float lowest = GameController::timeLeft();
-    auto camera = Engine::Camera::main();
-    auto at = [&](int x, int y) {
-        auto p = camera->WorldToScreenPoint(BoardController::GetWorldPosition(x, y));
-        return Engine::Vector2{p.x, p.y};
-    };
-    Engine::Input::FingerDown(0, at(2, 0));
-    rt().Step(1);
-    Engine::Input::FingerMove(0, at(3, 0));
-    rt().Step(1);
-    Engine::Input::FingerUp(0, at(3, 0));
+    DragAndLift(2, 0, 1, 0);
     for (int frame = 0; frame < 600 && (frame < 2 || BoardController::updatingBoard); ++frame) {
         rt().Step(1);
         lowest = std::min(lowest, GameController::timeLeft());
@@ -125,16 +116,7 @@ TEST_P(LateGameOver, BeginsTheFrameAfterTheBoardSettles) {
     SetLayout(GetParam().layout);
     Engine::Random::Seed(GetParam().seed);
     GameController::SetTimeLeft(0.1f);
-    auto camera = Engine::Camera::main();
-    auto at = [&](int x, int y) {
-        auto p = camera->WorldToScreenPoint(BoardController::GetWorldPosition(x, y));
-        return Engine::Vector2{p.x, p.y};
-    };
-    Engine::Input::FingerDown(0, at(2, 0));
-    rt().Step(1);
-    Engine::Input::FingerMove(0, at(3, 0));
-    rt().Step(1);
-    Engine::Input::FingerUp(0, at(3, 0));
+    DragAndLift(2, 0, 1, 0);
     int settled = -1;
     int gameOver = -1;
     for (int frame = 0; frame < 600 && gameOver < 0; ++frame) {

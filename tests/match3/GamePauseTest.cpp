@@ -98,18 +98,13 @@ TEST_F(PlayerKeys, TheBoardTakesNoTouchWhilePausedNotEvenFromAGemHeldBefore) {
 
     Press(KeyCode::P);
     ASSERT_FALSE(GamePause::paused());
-    auto camera = Engine::Camera::main();
-    auto screen = [&](int cx, int cy) {
-        auto p = camera->WorldToScreenPoint(BoardController::GetWorldPosition(cx, cy));
-        return Engine::Vector2{p.x, p.y};
-    };
-    Engine::Input::FingerDown(0, screen(3, 2));
+    Engine::Input::FingerDown(0, CellOnScreen(3, 2));
     rt().Step(1);
     Press(KeyCode::P);  // the gem is held when the pause begins
-    Engine::Input::FingerMove(0, screen(2, 2));
+    Engine::Input::FingerMove(0, CellOnScreen(2, 2));
     rt().Step(1);
     Press(KeyCode::P);
-    Engine::Input::FingerUp(0, screen(2, 2));
+    Engine::Input::FingerUp(0, CellOnScreen(2, 2));
     rt().Step(2);
     EXPECT_EQ(counter.swaps, 0);
     EXPECT_FALSE(BoardController::updatingBoard);

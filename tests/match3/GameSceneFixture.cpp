@@ -99,17 +99,21 @@ Engine::Ref<Engine::GameObject> GameSceneFixture::Find(const std::string& path) 
     return root.size() == path.size() ? ref : ref->Find(path.substr(root.size() + 1));
 }
 
+Engine::Vector2 GameSceneFixture::CellOnScreen(int x, int y) {
+    auto p = Engine::Camera::main()->WorldToScreenPoint(BoardController::GetWorldPosition(x, y));
+    return Engine::Vector2{p.x, p.y};
+}
+
+void GameSceneFixture::DragAndLift(int x, int y, int dx, int dy) {
+    Engine::Input::FingerDown(0, CellOnScreen(x, y));
+    rt().Step(1);
+    Engine::Input::FingerMove(0, CellOnScreen(x + dx, y + dy));
+    rt().Step(1);
+    Engine::Input::FingerUp(0, CellOnScreen(x + dx, y + dy));
+}
+
 void GameSceneFixture::Drag(int x, int y, int dx, int dy) {
-    auto camera = Engine::Camera::main();
-    auto screen = [&](int cx, int cy) {
-        auto p = camera->WorldToScreenPoint(BoardController::GetWorldPosition(cx, cy));
-        return Engine::Vector2{p.x, p.y};
-    };
-    Engine::Input::FingerDown(0, screen(x, y));
-    rt().Step(1);
-    Engine::Input::FingerMove(0, screen(x + dx, y + dy));
-    rt().Step(1);
-    Engine::Input::FingerUp(0, screen(x + dx, y + dy));
+    DragAndLift(x, y, dx, dy);
     rt().Step(1);
     ASSERT_TRUE(RunUntilStill());
 }

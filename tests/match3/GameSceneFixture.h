@@ -53,8 +53,12 @@ class GameSceneFixture : public ::testing::Test {
     [[nodiscard]] static Engine::Ref<UIController> Ui() { return UIController::instance(); }
     // The object at `path` ("Canvas/MainScreen/PlayButton") of the loaded scene.
     [[nodiscard]] static Engine::Ref<Engine::GameObject> Find(const std::string& path);
-    // Drags gem (x, y) onto its neighbour (x + dx, y + dy) with the scripted finger and runs
-    // until the board is still again.
+    // The screen point of the centre of cell (x, y).
+    [[nodiscard]] static Engine::Vector2 CellOnScreen(int x, int y);
+    // Puts the scripted finger down on gem (x, y), moves it onto its neighbour (x + dx, y + dy)
+    // a frame later and lifts it there a frame after that; the frame of the lift is not stepped.
+    void DragAndLift(int x, int y, int dx, int dy);
+    // As DragAndLift, then runs until the board is still again.
     void Drag(int x, int y, int dx, int dy);
 
     Engine::LogCapture log;
