@@ -158,8 +158,11 @@ class OperatorRunTest : public ::testing::Test {
         auto values = Column(Store(), "SELECT value FROM prefs WHERE key = '" + key + "'");
         return values.empty() ? std::string() : values.front();
     }
+    // The start times of the stored reports, earliest first. Reports are posted independently,
+    // several at a time, and the bot's views are milliseconds of wall time apart, so the order in
+    // which the server stores them need not be the order of the views.
     [[nodiscard]] std::vector<std::string> ReportTimes() const {
-        return Column(dir_ / "reports.db", "SELECT startTime FROM reports ORDER BY id");
+        return Column(dir_ / "reports.db", "SELECT startTime FROM reports ORDER BY startTime, id");
     }
 
     fs::path dir_;
