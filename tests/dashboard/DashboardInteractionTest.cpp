@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/dashboard/DevToolsBrowser.h"
 #include "tests/dashboard/RealServer.h"
@@ -42,8 +43,13 @@ class DashboardInUse : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Running());
-        for (const TestReport& report : kReports)
+        // The server stamps each report with the millisecond it arrives, and the devices are
+        // listed latest report first by that stamp: reports posted a millisecond or more apart
+        // keep the order the expectations are written for, where two in one millisecond tie.
+        for (const TestReport& report : kReports) {
             ASSERT_TRUE(server_.Post(report));
+            std::this_thread::sleep_for(2ms);
+        }
         ASSERT_TRUE(browser_.Ok()) << browser_.Error();
     }
 
