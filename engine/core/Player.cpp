@@ -304,8 +304,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
         obj->parentPtr_ = parent.get();
         obj->scene_ = parent->scene_;
         obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
-        parent->children_.push_back(obj);
-        parent->hadChildren_ = true;
+        parent->AppendChild(obj);
         return;
     }
     Scene* scene = loadingScene_ ? loadingScene_ : activeScene();
@@ -561,16 +560,14 @@ void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> sub
         o->activeInHierarchy_ = false;
         o->components_.clear();  // behaviours keep their object; this breaks the cycle
         o->children_.clear();
+        o->childHoles_ = 0;
     }
 }
 
 std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
-    std::vector<std::shared_ptr<GameObject>>* list = nullptr;
-    if (GameObject* p = obj.LiveParent())
-        list = &p->children_;
-    else if (obj.scene_)
-        list = &obj.scene_->roots_;
-    if (!list) return nullptr;
+    if (GameObject* p = obj.LiveParent()) return p->TakeChild(obj);
+    if (!obj.scene_) return nullptr;
+    std::vector<std::shared_ptr<GameObject>>* list = &obj.scene_->roots_;
     // One walk from the end: each one passed moves down a place, so that the ones after `obj`
     // close up in their order as it is found (a swap costs less than a move here).
     std::shared_ptr<GameObject> carried;
