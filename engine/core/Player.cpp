@@ -312,20 +312,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
     if (scene) scene->roots_.push_back(obj);
 }
 
-void Player::EndDeferredCreation() {
-    if (deferDepth_ == 0 || --deferDepth_ > 0) return;
-    // A creation step may start another deferred creation: run from a list of our own, and
-    // keep both lists' capacity for the next copy.
-    std::vector<Behaviour*> pending;
-    pending.swap(creationBuffer_);
-    pending.swap(deferred_);
-    for (auto& c : pending)
-        RunCreation(*c);
-    pending.clear();
-    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
-}
-
-// In line in CallOnEnable, its one caller, but for the rare return to the queue.
+// In line in EnableSteps, its one caller, but for the rare return to the queue.
 [[gnu::always_inline]] inline void Player::QueueStart(Behaviour& c) {
     if (c.started_ || c.inStartQueue_) return;
     // A behaviour whose start and per-frame steps both do nothing has nothing to wait for: it
@@ -355,19 +342,14 @@ void Player::Requeue(Behaviour& c) {
     if (starting_ && index <= startIndex_) ++startIndex_;
 }
 
-void Player::RunCreation(Behaviour& c) {
-    if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
-    CallAwake(c);
-    if (c.IsAlive() && c.enabled() && !c.SitsOut(Behaviour::kPendingDestroy)) CallOnEnable(c);
-}
-
 void Player::CallAwake(Behaviour& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
     Guarded("Awake", c, [&] { c.Awake(); });
 }
 
-void Player::CallOnEnable(Behaviour& c) {
+// In line in the creation steps, which run for every new behaviour, and in CallOnEnable.
+[[gnu::always_inline]] inline void Player::EnableSteps(Behaviour& c) {
     if (c.onEnableCalled_) return;
     c.onEnableCalled_ = true;
     if (c.started_ && c.SitsOut(Behaviour::kUpdatesPaused)) {
@@ -376,6 +358,34 @@ void Player::CallOnEnable(Behaviour& c) {
     }
     Guarded("OnEnable", c, [&] { c.OnEnable(); });
     if (c.IsAlive()) QueueStart(c);
+}
+
+void Player::CallOnEnable(Behaviour& c) {
+    EnableSteps(c);
+}
+
+// In line in the loop of EndDeferredCreation; RunCreation is the same steps out of line.
+[[gnu::always_inline]] inline void Player::CreationSteps(Behaviour& c) {
+    if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
+    CallAwake(c);
+    if (c.IsAlive() && c.enabled() && !c.SitsOut(Behaviour::kPendingDestroy)) EnableSteps(c);
+}
+
+void Player::RunCreation(Behaviour& c) {
+    CreationSteps(c);
+}
+
+void Player::EndDeferredCreation() {
+    if (deferDepth_ == 0 || --deferDepth_ > 0) return;
+    // A creation step may start another deferred creation: run from a list of our own, and
+    // keep both lists' capacity for the next copy.
+    std::vector<Behaviour*> pending;
+    pending.swap(creationBuffer_);
+    pending.swap(deferred_);
+    for (auto& c : pending)
+        CreationSteps(*c);
+    pending.clear();
+    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
 void Player::CallOnDisable(Behaviour& c) {

@@ -179,11 +179,13 @@ class Player {
     };
 
     void RunCreation(Behaviour& c);
+    void CreationSteps(Behaviour& c);
     void QueueStart(Behaviour& c);
     // QueueStart for a behaviour queued before: back at its place in queueing order.
     [[gnu::noinline]] void Requeue(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
+    void EnableSteps(Behaviour& c);
     void CallOnDisable(Behaviour& c);
     void RunStarts();
     // Inserts `c` into updatables_ in creation order, moving the pass in progress with it;
