@@ -388,7 +388,8 @@ void Player::EndDeferredCreation() {
     if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
 }
 
-void Player::CallOnDisable(Behaviour& c) {
+// In line in the destruction of an object's behaviours, and in CallOnDisable.
+[[gnu::always_inline]] inline void Player::DisableSteps(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
     // Out of the per-frame pass until it is enabled again (CallOnEnable); Compact takes it off
@@ -398,6 +399,10 @@ void Player::CallOnDisable(Behaviour& c) {
         if (c.inUpdatables_) needsCompact_ = true;
     }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
+}
+
+void Player::CallOnDisable(Behaviour& c) {
+    DisableSteps(c);
 }
 
 // ---- activation --------------------------------------------------------------
@@ -495,7 +500,6 @@ void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
 
 void Player::DestroyBehaviourNow(Behaviour& c) {
     if (!c.IsAlive()) return;
-    auto keep = c.shared_from_this();
     CallOnDisable(c);
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
@@ -537,14 +541,13 @@ void ForEachLiveComponent(const ComponentList& components, F&& f) {
 
 void Player::DestroyObjectNow(GameObject& obj) {
     if (!obj.IsAlive()) return;
-    // Held until the end: the notifications may detach or free any part of the subtree.
-    std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
     if (obj.children_.empty()) {
         GameObject* only = &obj;  // an object without children is the whole subtree
         DestroySubtreeNow(obj, std::span<GameObject* const>(&only, 1));
         return;
     }
-    // The subtree as it is now.
+    // The subtree as it is now, held until the end: the notifications may detach or free any
+    // part of it.
     const std::vector<std::shared_ptr<GameObject>> held = obj.Subtree();
     std::vector<GameObject*> objects;
     objects.reserve(held.size());
@@ -555,7 +558,7 @@ void Player::DestroyObjectNow(GameObject& obj) {
 
 void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree) {
     for (GameObject* o : subtree)
-        ForEachLiveComponent(o->components_, [&](Behaviour& c) { CallOnDisable(c); });
+        ForEachLiveComponent(o->components_, [&](Behaviour& c) { DisableSteps(c); });
     for (GameObject* o : subtree) {
         ForEachLiveComponent(o->components_, [&](Behaviour& c) {
             c.StopAllTasks();
@@ -599,7 +602,9 @@ void Destroy(const Ref<Object>& obj, float delay) {
 }
 
 void DestroyImmediate(const Ref<Object>& obj) {
-    if (Player::Exists()) Player::Current().DestroyImmediate(obj.shared());
+    if (!Player::Exists()) return;
+    const std::shared_ptr<Object> held = obj.shared();  // `obj` may be let go meanwhile
+    Player::Current().DestroyImmediate(held);
 }
 
 // ---- scenes ------------------------------------------------------------------

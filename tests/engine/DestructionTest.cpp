@@ -289,3 +289,44 @@ TEST_F(DestructionFixture, UpcastReferencesToADestroyedObjectReadAsNoneAndStillR
         EXPECT_EQ(r.get(), static_cast<Object*>(noter.get()));
     }
 }
+
+// Lets go of the one reference its object's owner kept to a target, as soon as it is told.
+class Forgetter : public Behaviour {
+  public:
+    Ref<Object>* kept = nullptr;
+    std::vector<std::string>* told = nullptr;
+
+  protected:
+    void OnDisable() override { Forget("OnDisable"); }
+    void OnDestroy() override { Forget("OnDestroy"); }
+
+  private:
+    void Forget(const char* what) {
+        told->push_back(std::string(what) + (IsAlive() ? " alive" : " destroyed"));
+        if (kept) kept->Reset();
+    }
+};
+
+TEST_F(DestructionFixture, ADestructionWhoseNotificationsLetGoOfTheReferenceItWasGivenRunsToItsEnd) {
+    // DestroyImmediate is handed the very reference a notification resets: a leaf object, an
+    // object with a child, and a lone behaviour each still get every notification and end
+    // destroyed, with nothing reached after it was freed (the ASan build would tell).
+    for (int shape = 0; shape < 3; ++shape) {
+        std::vector<std::string> told;
+        auto object = GameObject::Create("target");
+        if (shape == 1) GameObject::Create("child", object)->AddComponent<Noter>("child");
+        Ref<Forgetter> forgetter = object->AddComponent<Forgetter>();
+        Ref<Object> kept = shape == 2 ? Ref<Object>(forgetter) : Ref<Object>(object);
+        forgetter->kept = &kept;
+        forgetter->told = &told;
+        const std::weak_ptr<Object> watch = kept.shared();
+        object.Reset();
+        forgetter.Reset();
+        DestroyImmediate(kept);
+        EXPECT_FALSE(kept.IsSet()) << "shape " << shape;
+        EXPECT_EQ(told, (std::vector<std::string>{"OnDisable alive", "OnDestroy alive"}))
+            << "shape " << shape;
+        rt.Step();
+        EXPECT_TRUE(watch.expired()) << "shape " << shape;
+    }
+}
