@@ -307,7 +307,7 @@ class Forgetter : public Behaviour {
     }
 };
 
-TEST_F(DestructionFixture, ADestructionWhoseNotificationsLetGoOfTheReferenceItWasGivenRunsToItsEnd) {
+TEST_F(DestructionFixture, ADestructionWhoseNotificationsLetGoOfItsReferenceRunsToItsEnd) {
     // DestroyImmediate is handed the very reference a notification resets: a leaf object, an
     // object with a child, and a lone behaviour each still get every notification and end
     // destroyed, with nothing reached after it was freed (the ASan build would tell).
