@@ -50,6 +50,7 @@ class Object : public std::enable_shared_from_this<Object> {
     std::string name_;
     const Object* nameSource_ = nullptr;
     bool destroyed_ = false;
+    bool destroyAsked_ = false;  // it was put in the runtime's queue of destructions
 };
 
 template <class T>

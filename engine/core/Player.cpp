@@ -446,12 +446,15 @@ void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
             c->SetSitOut(Behaviour::kPendingDestroy, true);
     }
     nextDue_ = std::min(nextDue_, due);
-    for (auto& p : destroyQueue_) {
-        if (p.obj == obj) {
-            p.due = std::min(p.due, due);
-            return;
+    if (obj->destroyAsked_) {
+        for (auto& p : destroyQueue_) {
+            if (p.obj == obj) {
+                p.due = std::min(p.due, due);
+                return;
+            }
         }
     }
+    obj->destroyAsked_ = true;
     destroyQueue_.push_back({obj, due});
 }
 
