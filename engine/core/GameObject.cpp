@@ -12,9 +12,8 @@ GameObject::~GameObject() {
     if (hadChildren_) ++transformEpoch_;
 }
 
-Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
-    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>());
-    obj->SetName(std::move(name));
+Ref<GameObject> GameObject::Create(std::string_view name, Ref<GameObject> parent) {
+    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>(), name);
     Player::Current().OnObjectCreated(obj, parent);
     return Ref<GameObject>(std::move(obj));
 }

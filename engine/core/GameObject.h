@@ -33,11 +33,12 @@ using ComponentList =
 class GameObject final : public Object {
   public:
     GameObject() = default;
+    explicit GameObject(std::string_view name) : Object(name) {}
     ~GameObject() override;
 
     // Creates an active object: a child of `parent` when given, else a root object of the
     // scene being loaded or, outside a load, of the active scene.
-    static Ref<GameObject> Create(std::string name, Ref<GameObject> parent = {});
+    static Ref<GameObject> Create(std::string_view name, Ref<GameObject> parent = {});
 
     [[nodiscard]] const std::string& tag() const noexcept { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
