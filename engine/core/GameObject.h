@@ -158,7 +158,8 @@ class GameObject final : public Object {
     }
     // The children in order. Taking one off leaves an empty place (each child knows its own,
     // siblingIndex_), so that no later child moves; the places are closed up once they outnumber
-    // the children, so that the list is empty when no child is left. Walks skip them.
+    // the children three to one, so that the list is empty when no child is left. Walks skip
+    // them.
     std::vector<std::shared_ptr<GameObject>> children_;
     std::uint32_t childHoles_ = 0;
     std::uint32_t siblingIndex_ = 0;  // its place in the parent's children_
@@ -174,7 +175,7 @@ class GameObject final : public Object {
         if (at >= children_.size() || children_[at].get() != &child) return nullptr;
         std::shared_ptr<GameObject> taken;
         taken.swap(children_[at]);
-        if (++childHoles_ * 2 > children_.size()) CloseUpChildren();  // empties a list of holes
+        if (++childHoles_ * 4 > children_.size() * 3) CloseUpChildren();  // empties a list of holes
         return taken;
     }
     void CloseUpChildren() noexcept;
