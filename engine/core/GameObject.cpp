@@ -12,9 +12,8 @@ GameObject::~GameObject() {
     if (hadChildren_) ++transformEpoch_;
 }
 
-Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent) {
-    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>());
-    obj->SetName(std::move(name));
+Ref<GameObject> GameObject::Create(std::string_view name, Ref<GameObject> parent) {
+    auto obj = std::allocate_shared<GameObject>(FramePool::Allocator<GameObject>(), name);
     Player::Current().OnObjectCreated(obj, parent);
     return Ref<GameObject>(std::move(obj));
 }
@@ -23,7 +22,7 @@ void GameObject::RefreshActiveInHierarchy() noexcept {
     auto p = parent_.lock();
     activeInHierarchy_ = IsAlive() && activeSelf_ && (!p || p->activeInHierarchy_);
     for (auto& c : children_)
-        c->RefreshActiveInHierarchy();
+        if (c) c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
@@ -45,14 +44,17 @@ Ref<GameObject> GameObject::parent() const {
 
 Ref<GameObject> GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount()) throw IndexOutOfRangeError();
-    return Ref<GameObject>(children_[static_cast<std::size_t>(index)]);
+    if (childHoles_ == 0) return Ref<GameObject>(children_[static_cast<std::size_t>(index)]);
+    for (const auto& c : children_)
+        if (c && index-- == 0) return Ref<GameObject>(c);
+    return {};
 }
 
 std::vector<Ref<GameObject>> GameObject::children() const {
     std::vector<Ref<GameObject>> out;
-    out.reserve(children_.size());
+    out.reserve(children_.size() - childHoles_);
     for (const auto& c : children_)
-        out.emplace_back(c);
+        if (c) out.emplace_back(c);
     return out;
 }
 
@@ -62,8 +64,7 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
     auto self = std::static_pointer_cast<GameObject>(shared_from_this());
     bool wasActive = activeInHierarchy();
     if (auto old = parent_.lock()) {
-        auto& v = old->children_;
-        v.erase(std::remove(v.begin(), v.end(), self), v.end());
+        old->TakeChild(*this);
     } else if (scene_) {
         auto& v = scene_->roots();
         v.erase(std::remove(v.begin(), v.end(), self), v.end());
@@ -71,8 +72,7 @@ void GameObject::SetParent(Ref<GameObject> newParent) {
     if (newParent) {
         parent_ = newParent.shared();
         parentPtr_ = newParent.get();
-        newParent->children_.push_back(self);
-        newParent->hadChildren_ = true;
+        newParent->AppendChild(self);
         scene_ = newParent->scene_;
     } else {
         parent_.reset();
@@ -99,7 +99,7 @@ Ref<GameObject> GameObject::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         found.reset();
         for (const auto& c : at->children_) {
-            if (c->IsAlive() && c->name() == part) {
+            if (c && c->IsAlive() && c->name() == part) {
                 found = c;
                 break;
             }
@@ -172,10 +172,27 @@ std::vector<std::shared_ptr<GameObject>> GameObject::Subtree() {
     out.push_back(std::static_pointer_cast<GameObject>(shared_from_this()));
     for (std::size_t i = 0; i < out.size(); ++i) {
         // Depth first: insert the children right after their parent.
-        auto kids = out[i]->children_;
+        std::vector<std::shared_ptr<GameObject>> kids;
+        kids.reserve(out[i]->children_.size());
+        for (const auto& c : out[i]->children_)
+            if (c) kids.push_back(c);
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, kids.begin(), kids.end());
     }
     return out;
+}
+
+void GameObject::CloseUpChildren() noexcept {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]) continue;
+        if (out != i) {
+            children_[out].swap(children_[i]);
+            children_[out]->siblingIndex_ = static_cast<std::uint32_t>(out);
+        }
+        ++out;
+    }
+    children_.resize(out);
+    childHoles_ = 0;
 }
 
 void GameObject::AttachComponent(std::shared_ptr<Behaviour>&& component) {

@@ -33,11 +33,12 @@ using ComponentList =
 class GameObject final : public Object {
   public:
     GameObject() = default;
+    explicit GameObject(std::string_view name) : Object(name) {}
     ~GameObject() override;
 
     // Creates an active object: a child of `parent` when given, else a root object of the
     // scene being loaded or, outside a load, of the active scene.
-    static Ref<GameObject> Create(std::string name, Ref<GameObject> parent = {});
+    static Ref<GameObject> Create(std::string_view name, Ref<GameObject> parent = {});
 
     [[nodiscard]] const std::string& tag() const noexcept { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -51,7 +52,9 @@ class GameObject final : public Object {
     void SetActive(bool active);
 
     [[nodiscard]] Ref<GameObject> parent() const;
-    [[nodiscard]] int childCount() const noexcept { return static_cast<int>(children_.size()); }
+    [[nodiscard]] int childCount() const noexcept {
+        return static_cast<int>(children_.size() - childHoles_);
+    }
     [[nodiscard]] Ref<GameObject> GetChild(int index) const;
     [[nodiscard]] std::vector<Ref<GameObject>> children() const;
     // Moves this object under `parent` (none: to the root of its scene), keeping its world
@@ -153,7 +156,29 @@ class GameObject final : public Object {
     [[nodiscard]] GameObject* LiveParent() const noexcept {
         return parent_.expired() ? nullptr : parentPtr_;
     }
+    // The children in order. Taking one off leaves an empty place (each child knows its own,
+    // siblingIndex_), so that no later child moves; the places are closed up once they outnumber
+    // the children three to one, so that the list is empty when no child is left. Walks skip
+    // them.
     std::vector<std::shared_ptr<GameObject>> children_;
+    std::uint32_t childHoles_ = 0;
+    std::uint32_t siblingIndex_ = 0;  // its place in the parent's children_
+    // Appends `child` to the children (the caller sets its parent).
+    void AppendChild(const std::shared_ptr<GameObject>& child) {
+        child->siblingIndex_ = static_cast<std::uint32_t>(children_.size());
+        children_.push_back(child);
+        hadChildren_ = true;
+    }
+    // Takes `child` off the children: the list's reference (none when it is not listed).
+    std::shared_ptr<GameObject> TakeChild(const GameObject& child) noexcept {
+        const std::size_t at = child.siblingIndex_;
+        if (at >= children_.size() || children_[at].get() != &child) return nullptr;
+        std::shared_ptr<GameObject> taken;
+        taken.swap(children_[at]);
+        if (++childHoles_ * 4 > children_.size() * 3) CloseUpChildren();  // empties a list of holes
+        return taken;
+    }
+    void CloseUpChildren() noexcept;
     ComponentList components_;
     Vector3 localPosition_{};
     Vector3 localScale_{1, 1, 1};
@@ -232,6 +257,7 @@ void GameObject::CollectInChildren(std::vector<Ref<T>>& out, bool includeInactiv
         }
     }
     for (const auto& child : children_) {
+        if (!child) continue;
         child->CollectInChildren(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }

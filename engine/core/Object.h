@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/core/Errors.h"
@@ -41,6 +42,7 @@ class Object : public std::enable_shared_from_this<Object> {
     }
 
   protected:
+    explicit Object(std::string_view name) : name_(name) {}
     void MarkDestroyed() noexcept { destroyed_ = true; }
     // From now on the name is `source`'s, which must outlive this object.
     void NameAfter(const Object& source) noexcept { nameSource_ = &source; }
@@ -50,6 +52,7 @@ class Object : public std::enable_shared_from_this<Object> {
     std::string name_;
     const Object* nameSource_ = nullptr;
     bool destroyed_ = false;
+    bool destroyAsked_ = false;  // it was put in the runtime's queue of destructions
 };
 
 template <class T>

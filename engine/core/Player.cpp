@@ -304,8 +304,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
         obj->parentPtr_ = parent.get();
         obj->scene_ = parent->scene_;
         obj->activeInHierarchy_ = parent->activeInHierarchy_ && obj->activeSelf_;
-        parent->children_.push_back(obj);
-        parent->hadChildren_ = true;
+        parent->AppendChild(obj);
         return;
     }
     Scene* scene = loadingScene_ ? loadingScene_ : activeScene();
@@ -313,20 +312,7 @@ void Player::OnObjectCreated(const std::shared_ptr<GameObject>& obj,
     if (scene) scene->roots_.push_back(obj);
 }
 
-void Player::EndDeferredCreation() {
-    if (deferDepth_ == 0 || --deferDepth_ > 0) return;
-    // A creation step may start another deferred creation: run from a list of our own, and
-    // keep both lists' capacity for the next copy.
-    std::vector<Behaviour*> pending;
-    pending.swap(creationBuffer_);
-    pending.swap(deferred_);
-    for (auto& c : pending)
-        RunCreation(*c);
-    pending.clear();
-    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
-}
-
-// In line in CallOnEnable, its one caller, but for the rare return to the queue.
+// In line in EnableSteps, its one caller, but for the rare return to the queue.
 [[gnu::always_inline]] inline void Player::QueueStart(Behaviour& c) {
     if (c.started_ || c.inStartQueue_) return;
     // A behaviour whose start and per-frame steps both do nothing has nothing to wait for: it
@@ -356,19 +342,14 @@ void Player::Requeue(Behaviour& c) {
     if (starting_ && index <= startIndex_) ++startIndex_;
 }
 
-void Player::RunCreation(Behaviour& c) {
-    if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
-    CallAwake(c);
-    if (c.IsAlive() && c.enabled() && !c.SitsOut(Behaviour::kPendingDestroy)) CallOnEnable(c);
-}
-
 void Player::CallAwake(Behaviour& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
     Guarded("Awake", c, [&] { c.Awake(); });
 }
 
-void Player::CallOnEnable(Behaviour& c) {
+// In line in the creation steps, which run for every new behaviour, and in CallOnEnable.
+[[gnu::always_inline]] inline void Player::EnableSteps(Behaviour& c) {
     if (c.onEnableCalled_) return;
     c.onEnableCalled_ = true;
     if (c.started_ && c.SitsOut(Behaviour::kUpdatesPaused)) {
@@ -379,7 +360,36 @@ void Player::CallOnEnable(Behaviour& c) {
     if (c.IsAlive()) QueueStart(c);
 }
 
-void Player::CallOnDisable(Behaviour& c) {
+void Player::CallOnEnable(Behaviour& c) {
+    EnableSteps(c);
+}
+
+// In line in the loop of EndDeferredCreation; RunCreation is the same steps out of line.
+[[gnu::always_inline]] inline void Player::CreationSteps(Behaviour& c) {
+    if (!c.IsAlive() || !c.owner_ || !c.owner_->activeInHierarchy()) return;
+    CallAwake(c);
+    if (c.IsAlive() && c.enabled() && !c.SitsOut(Behaviour::kPendingDestroy)) EnableSteps(c);
+}
+
+void Player::RunCreation(Behaviour& c) {
+    CreationSteps(c);
+}
+
+void Player::EndDeferredCreation() {
+    if (deferDepth_ == 0 || --deferDepth_ > 0) return;
+    // A creation step may start another deferred creation: run from a list of our own, and
+    // keep both lists' capacity for the next copy.
+    std::vector<Behaviour*> pending;
+    pending.swap(creationBuffer_);
+    pending.swap(deferred_);
+    for (auto& c : pending)
+        CreationSteps(*c);
+    pending.clear();
+    if (pending.capacity() > creationBuffer_.capacity()) pending.swap(creationBuffer_);
+}
+
+// In line in the destruction of an object's behaviours, and in CallOnDisable.
+[[gnu::always_inline]] inline void Player::DisableSteps(Behaviour& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
     // Out of the per-frame pass until it is enabled again (CallOnEnable); Compact takes it off
@@ -389,6 +399,10 @@ void Player::CallOnDisable(Behaviour& c) {
         if (c.inUpdatables_) needsCompact_ = true;
     }
     Guarded("OnDisable", c, [&] { c.OnDisable(); });
+}
+
+void Player::CallOnDisable(Behaviour& c) {
+    DisableSteps(c);
 }
 
 // ---- activation --------------------------------------------------------------
@@ -432,12 +446,15 @@ void Player::Destroy(const std::shared_ptr<Object>& obj, float delay) {
             c->SetSitOut(Behaviour::kPendingDestroy, true);
     }
     nextDue_ = std::min(nextDue_, due);
-    for (auto& p : destroyQueue_) {
-        if (p.obj == obj) {
-            p.due = std::min(p.due, due);
-            return;
+    if (obj->destroyAsked_) {
+        for (auto& p : destroyQueue_) {
+            if (p.obj == obj) {
+                p.due = std::min(p.due, due);
+                return;
+            }
         }
     }
+    obj->destroyAsked_ = true;
     destroyQueue_.push_back({obj, due});
 }
 
@@ -486,7 +503,6 @@ void Player::DestroyImmediate(const std::shared_ptr<Object>& obj) {
 
 void Player::DestroyBehaviourNow(Behaviour& c) {
     if (!c.IsAlive()) return;
-    auto keep = c.shared_from_this();
     CallOnDisable(c);
     c.StopAllTasks();
     if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
@@ -528,14 +544,13 @@ void ForEachLiveComponent(const ComponentList& components, F&& f) {
 
 void Player::DestroyObjectNow(GameObject& obj) {
     if (!obj.IsAlive()) return;
-    // Held until the end: the notifications may detach or free any part of the subtree.
-    std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(obj.shared_from_this());
     if (obj.children_.empty()) {
         GameObject* only = &obj;  // an object without children is the whole subtree
         DestroySubtreeNow(obj, std::span<GameObject* const>(&only, 1));
         return;
     }
-    // The subtree as it is now.
+    // The subtree as it is now, held until the end: the notifications may detach or free any
+    // part of it.
     const std::vector<std::shared_ptr<GameObject>> held = obj.Subtree();
     std::vector<GameObject*> objects;
     objects.reserve(held.size());
@@ -546,7 +561,7 @@ void Player::DestroyObjectNow(GameObject& obj) {
 
 void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree) {
     for (GameObject* o : subtree)
-        ForEachLiveComponent(o->components_, [&](Behaviour& c) { CallOnDisable(c); });
+        ForEachLiveComponent(o->components_, [&](Behaviour& c) { DisableSteps(c); });
     for (GameObject* o : subtree) {
         ForEachLiveComponent(o->components_, [&](Behaviour& c) {
             c.StopAllTasks();
@@ -561,16 +576,14 @@ void Player::DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> sub
         o->activeInHierarchy_ = false;
         o->components_.clear();  // behaviours keep their object; this breaks the cycle
         o->children_.clear();
+        o->childHoles_ = 0;
     }
 }
 
 std::shared_ptr<GameObject> Player::DetachFromParentOrScene(GameObject& obj) {
-    std::vector<std::shared_ptr<GameObject>>* list = nullptr;
-    if (GameObject* p = obj.LiveParent())
-        list = &p->children_;
-    else if (obj.scene_)
-        list = &obj.scene_->roots_;
-    if (!list) return nullptr;
+    if (GameObject* p = obj.LiveParent()) return p->TakeChild(obj);
+    if (!obj.scene_) return nullptr;
+    std::vector<std::shared_ptr<GameObject>>* list = &obj.scene_->roots_;
     // One walk from the end: each one passed moves down a place, so that the ones after `obj`
     // close up in their order as it is found (a swap costs less than a move here).
     std::shared_ptr<GameObject> carried;
@@ -592,7 +605,9 @@ void Destroy(const Ref<Object>& obj, float delay) {
 }
 
 void DestroyImmediate(const Ref<Object>& obj) {
-    if (Player::Exists()) Player::Current().DestroyImmediate(obj.shared());
+    if (!Player::Exists()) return;
+    const std::shared_ptr<Object> held = obj.shared();  // `obj` may be let go meanwhile
+    Player::Current().DestroyImmediate(held);
 }
 
 // ---- scenes ------------------------------------------------------------------

@@ -126,6 +126,8 @@ class Player {
     // Puts a started behaviour back into the per-frame pass at its place in creation order.
     void ResumeUpdates(Behaviour& c);
     void Destroy(const std::shared_ptr<Object>& obj, float delay);
+    // `obj` is held by the caller until this returns (the notifications may let go of any other
+    // reference to it).
     void DestroyImmediate(const std::shared_ptr<Object>& obj);
     // Holds creation steps until the matching EndDeferredCreation (nested calls allowed).
     void BeginDeferredCreation() noexcept { ++deferDepth_; }
@@ -179,12 +181,15 @@ class Player {
     };
 
     void RunCreation(Behaviour& c);
+    void CreationSteps(Behaviour& c);
     void QueueStart(Behaviour& c);
     // QueueStart for a behaviour queued before: back at its place in queueing order.
     [[gnu::noinline]] void Requeue(Behaviour& c);
     void CallAwake(Behaviour& c);
     void CallOnEnable(Behaviour& c);
+    void EnableSteps(Behaviour& c);
     void CallOnDisable(Behaviour& c);
+    void DisableSteps(Behaviour& c);
     void RunStarts();
     // Inserts `c` into updatables_ in creation order, moving the pass in progress with it;
     // a behaviour whose type has the base per-frame step stays out.
@@ -207,10 +212,12 @@ class Player {
     // SyncApplicationPause's notifications, once the state changed.
     [[gnu::noinline]] void SendApplicationPause(bool paused);
     void LoadNow(const PendingLoad& load);
+    // The destruction of `obj`, which the caller holds, with its subtree.
     void DestroyObjectNow(GameObject& obj);
     // DestroyObjectNow's steps for `obj` and `subtree` (its objects, `obj` first), which the
     // caller holds.
     void DestroySubtreeNow(GameObject& obj, std::span<GameObject* const> subtree);
+    // The destruction of `c`, which the caller holds.
     void DestroyBehaviourNow(Behaviour& c);
     // Takes `obj` out of its parent's children or its scene's roots; the list's reference.
     std::shared_ptr<GameObject> DetachFromParentOrScene(GameObject& obj);

@@ -24,6 +24,8 @@ std::optional<PrefabMap::iterator>& LastLoaded() {
     return last;
 }
 
+std::uint64_t registryGeneration = 1;
+
 }  // namespace
 
 Prefab::Prefab(std::string name, Builder builder) : builder_(std::move(builder)) {
@@ -56,6 +58,7 @@ Ref<GameObject> Instantiate(const Ref<Prefab>& prefab, Vector3 position, Ref<Gam
 Ref<Prefab> Resources::Register(const std::string& path, Prefab::Builder builder) {
     auto p = std::make_shared<Prefab>(path, std::move(builder));
     Prefabs()[path] = p;
+    ++registryGeneration;
     return Ref<Prefab>(p);
 }
 
@@ -71,9 +74,14 @@ Ref<Prefab> Resources::Load(std::string_view path) {
 }
 
 void Resources::Clear() {
+    ++registryGeneration;
     LastLoaded().reset();
     Prefabs().clear();
     Assets().clear();
+}
+
+std::uint64_t Resources::generation() noexcept {
+    return registryGeneration;
 }
 
 std::vector<std::shared_ptr<Object>>& Resources::Assets() {

@@ -7,6 +7,7 @@
 // is itself an engine object: destroying it makes references to it read as none.
 // Assets (configuration objects) are registered once loaded; `FindObjectsOfTypeAll` finds them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ class Resources {
     // The prefab at `path`, or none (with an error line) when nothing is registered there.
     [[nodiscard]] static Ref<Prefab> Load(std::string_view path);
     static void Clear();
+    // Changes with every Register and Clear: while it stays the same, the prefab Load gave for a
+    // path is what it would give again (unless that prefab was destroyed since).
+    [[nodiscard]] static std::uint64_t generation() noexcept;
 
     // Makes a loaded asset findable by type.
     static void AddAsset(const std::shared_ptr<Object>& asset);

@@ -94,12 +94,21 @@ float BoardController::CreateBoard() {
     return delay;
 }
 
+const Ref<Engine::Prefab>& BoardController::GemPrefab() {
+    const std::uint64_t generation = Engine::Resources::generation();
+    if (!gemPrefab_ || gemPrefabGeneration_ != generation) {
+        gemPrefab_ = Engine::Resources::Load(kGemPrefabPath);
+        gemPrefabGeneration_ = generation;
+    }
+    return gemPrefab_;
+}
+
 Ref<BaseGem> BoardController::CreateGem(std::int32_t x, std::int32_t y, const GemData* type,
                                         Vector3 worldPosition, float delay, float& creatingDuration,
                                         Ref<Engine::Prefab> templateObject) {
     const bool useTemplate = static_cast<bool>(templateObject);
-    Ref<Engine::Prefab> source =
-        useTemplate ? templateObject : Engine::Resources::Load(kGemPrefabPath);
+    // A reference of its own: a creation step may load the templates again.
+    const Ref<Engine::Prefab> source = useTemplate ? templateObject : GemPrefab();
     Ref<Engine::GameObject> copy = Engine::Instantiate(source, worldPosition, gameObject());
     Ref<BaseGem> gem = copy->GetComponent<BaseGem>();
     if (!useTemplate && type != nullptr) {

@@ -169,4 +169,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static std::shared_ptr<MatchInfo> GetLineMatch(const Engine::Ref<BaseGem>& gem,
                                                    const GemPredicate& validateGem,
                                                    Vector2Int step);
+    // The ordinary gem template, loaded again only when the resources changed since.
+    [[nodiscard]] const Engine::Ref<Engine::Prefab>& GemPrefab();
+    Engine::Ref<Engine::Prefab> gemPrefab_;
+    std::uint64_t gemPrefabGeneration_ = 0;  // the resources' generation when it was loaded
 };

@@ -167,6 +167,59 @@ TEST_F(DestructionFixture, DestroyedChildrenAndRootsLeaveTheOthersInTheirOrder) 
     EXPECT_EQ(names(live), (std::vector<std::string>{"rc1", "rc2", "rc4", "rc5"}));
 }
 
+TEST_F(DestructionFixture, ChildrenReadInOrderThroughManyRemovalsAndMoves) {
+    // Two parents whose children come and go: destroyed at once or at the frame end, moved to
+    // the other parent, new ones appended. After every step each parent reads as a plain list
+    // in the same order would: its count, each index, the walk, a search by name and a parent
+    // found through its child.
+    auto left = GameObject::Create("left");
+    auto right = GameObject::Create("right");
+    std::vector<std::vector<Ref<GameObject>>> model(2);
+    const std::vector<Ref<GameObject>> parents{left, right};
+    int made = 0;
+    const auto check = [&](int step) {
+        for (std::size_t p = 0; p < 2; ++p) {
+            const auto& want = model[p];
+            const auto& parent = parents[p];
+            ASSERT_EQ(parent->childCount(), static_cast<int>(want.size())) << "step " << step;
+            const std::vector<Ref<GameObject>> walked = parent->children();
+            ASSERT_EQ(walked.size(), want.size()) << "step " << step;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(walked[i], want[i]) << "step " << step << ", child " << i;
+                EXPECT_EQ(parent->GetChild(static_cast<int>(i)), want[i]) << "step " << step;
+                EXPECT_EQ(parent->Find(want[i]->name()), want[i]) << "step " << step;
+                EXPECT_EQ(want[i]->parent(), parent) << "step " << step;
+            }
+            EXPECT_EQ(parent->Subtree().size(), want.size() + 1) << "step " << step;
+        }
+    };
+    // A fixed walk of the four kinds of change, with the child picked by a simple recurrence.
+    unsigned pick = 7;
+    for (int step = 0; step < 400; ++step) {
+        pick = pick * 1103515245u + 12345u;
+        const std::size_t p = (pick >> 8) % 2;
+        auto& list = model[p];
+        const unsigned kind = (pick >> 12) % 4;
+        if (list.empty() || kind == 0) {
+            list.push_back(GameObject::Create("g" + std::to_string(made++), parents[p]));
+        } else {
+            const std::size_t at = (pick >> 16) % list.size();
+            Ref<GameObject> child = list[at];
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+            if (kind == 1) {
+                DestroyImmediate(child);
+            } else if (kind == 2) {
+                Destroy(child);
+                rt.Step();
+            } else {
+                child->SetParent(parents[1 - p]);
+                model[1 - p].push_back(child);
+            }
+        }
+        check(step);
+    }
+}
+
 TEST_F(DestructionFixture, AnObjectMissingFromItsScenesRootsLeavesThemAsTheyWere) {
     // A root taken off the scene's list by hand is still destroyed; the list keeps its order.
     std::vector<Ref<GameObject>> roots;
@@ -234,5 +287,46 @@ TEST_F(DestructionFixture, UpcastReferencesToADestroyedObjectReadAsNoneAndStillR
         EXPECT_FALSE(r);
         EXPECT_TRUE(r == nullptr);
         EXPECT_EQ(r.get(), static_cast<Object*>(noter.get()));
+    }
+}
+
+// Lets go of the one reference its object's owner kept to a target, as soon as it is told.
+class Forgetter : public Behaviour {
+  public:
+    Ref<Object>* kept = nullptr;
+    std::vector<std::string>* told = nullptr;
+
+  protected:
+    void OnDisable() override { Forget("OnDisable"); }
+    void OnDestroy() override { Forget("OnDestroy"); }
+
+  private:
+    void Forget(const char* what) {
+        told->push_back(std::string(what) + (IsAlive() ? " alive" : " destroyed"));
+        if (kept) kept->Reset();
+    }
+};
+
+TEST_F(DestructionFixture, ADestructionWhoseNotificationsLetGoOfItsReferenceRunsToItsEnd) {
+    // DestroyImmediate is handed the very reference a notification resets: a leaf object, an
+    // object with a child, and a lone behaviour each still get every notification and end
+    // destroyed, with nothing reached after it was freed (the ASan build would tell).
+    for (int shape = 0; shape < 3; ++shape) {
+        std::vector<std::string> told;
+        auto object = GameObject::Create("target");
+        if (shape == 1) GameObject::Create("child", object)->AddComponent<Noter>("child");
+        Ref<Forgetter> forgetter = object->AddComponent<Forgetter>();
+        Ref<Object> kept = shape == 2 ? Ref<Object>(forgetter) : Ref<Object>(object);
+        forgetter->kept = &kept;
+        forgetter->told = &told;
+        const std::weak_ptr<Object> watch = kept.shared();
+        object.Reset();
+        forgetter.Reset();
+        DestroyImmediate(kept);
+        EXPECT_FALSE(kept.IsSet()) << "shape " << shape;
+        EXPECT_EQ(told, (std::vector<std::string>{"OnDisable alive", "OnDestroy alive"}))
+            << "shape " << shape;
+        rt.Step();
+        EXPECT_TRUE(watch.expired()) << "shape " << shape;
     }
 }

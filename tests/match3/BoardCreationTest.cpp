@@ -103,5 +103,26 @@ TEST_F(BoardGrid, AGemMadeFromATemplateKeepsItsOwnKind) {
     EXPECT_TRUE(Engine::RefCast<BlenderGem>(gem).IsSet());
 }
 
+TEST_F(BoardGrid, AnOrdinaryGemIsMadeFromWhatIsRegisteredForItsTemplateAtTheTime) {
+    // The board keeps the template it loaded only while nothing was registered since: each step
+    // registers a template of its own at the ordinary gem's path (or the same again).
+    SetBoard("....");
+    const auto made = [&](int x) { return board->CreateGem(x, 0, &rows[GemType::Apple], {}, 0); };
+    EXPECT_FALSE(Engine::RefCast<BlenderGem>(made(0)).IsSet());
+    const Ref<Engine::Prefab> ordinary = Engine::Resources::Load(BoardController::kGemPrefabPath);
+    const Ref<Engine::Prefab> special = Engine::Resources::Load(kBlenderPrefabPath);
+    const auto registerAs = [](const Ref<Engine::Prefab>& prefab) {
+        (void)Engine::Resources::Register(
+            BoardController::kGemPrefabPath,
+            [prefab](Ref<Engine::GameObject> parent) { return prefab->Build(std::move(parent)); });
+    };
+    registerAs(special);
+    EXPECT_TRUE(Engine::RefCast<BlenderGem>(made(1)).IsSet());
+    registerAs(ordinary);
+    EXPECT_FALSE(Engine::RefCast<BlenderGem>(made(2)).IsSet());
+    registerAs(special);
+    EXPECT_TRUE(Engine::RefCast<BlenderGem>(made(3)).IsSet());
+}
+
 }  // namespace
 }  // namespace board_test
