@@ -83,11 +83,33 @@ class AnimatorController final : public Object {
         int defaultState = -1;
         std::vector<int> next;  // per state
         std::vector<TransitionLink> transitions;
-        // What can leave a state: its transitions (from it or from any state) in list order;
-        // among them, the bits of the triggers kept as bits and of the bools kept as bits that
-        // fire on true and on false; and whether any reads a trigger or a bool kept by name.
+        // How a state plays, read once here for the animators that enter it: |speed|; whether
+        // it goes on to its `next` once its clip has played, and then the clip's length; and
+        // its playing time (the clip's length / |speed|, 0 without a clip, a length or a speed).
+        struct Play {
+            float absSpeed = 0;
+            float clipEnd = 0;
+            float duration = 0;
+            bool endsByClip = false;
+        };
+        std::vector<Play> play;  // per state
+        // A transition's condition compiled for the state it leaves: the trigger or bool bit it
+        // tests (or the index of one kept by name) and the state it enters.
+        struct Exit {
+            enum class Kind : std::uint8_t { TriggerBit, BoolBit, TriggerByName, BoolByName };
+            Kind kind = Kind::TriggerBit;
+            bool boolValue = true;
+            int to = -1;
+            int index = -1;  // the trigger's or bool's index in triggerNames / boolNames
+            std::uint64_t bit = 0;
+        };
+        // What can leave a state: its transitions (from it or from any state) in list order,
+        // with their conditions compiled; among them, the bits of the triggers kept as bits and
+        // of the bools kept as bits that fire on true and on false; and whether any reads a
+        // trigger or a bool kept by name.
         struct Leaving {
             std::vector<int> transitions;
+            std::vector<Exit> exits;  // as `transitions`
             std::uint64_t triggerBits = 0;
             std::uint64_t boolsOnTrue = 0;
             std::uint64_t boolsOnFalse = 0;
@@ -176,12 +198,11 @@ class Animator : public Behaviour {
     void Advance(float seconds);
     // The current state of `layer` (only layer 0 exists; other layers read as no state).
     [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
-    // The length and speed GetCurrentAnimatorStateInfo reports for `layer`, without the rest.
-    struct StateTiming {
-        float length = 0;  // the clip's length (0 without a clip or a state)
-        float speed = 1;
-    };
-    [[nodiscard]] StateTiming GetCurrentStateTiming(int layer) const noexcept;
+    // The playing time of the current state of `layer`: its clip's length / |speed|, 0 without
+    // a clip, a length or a speed (or without a state, or on another layer).
+    [[nodiscard]] float GetCurrentStateDuration(int layer) const noexcept {
+        return layer == 0 ? play_.duration : 0.0f;
+    }
     // The clips playing on `layer`: the current state's clip, if any.
     [[nodiscard]] std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
     // Seconds spent in the current state.
@@ -207,8 +228,8 @@ class Animator : public Behaviour {
     // the clip has played.
     void Play(float seconds) {
         if (!state_) return;
-        stateTime_ += seconds * absSpeed_;
-        if (endsByClip_ && stateTime_ >= clipEnd_) EndClip();
+        stateTime_ += seconds * play_.absSpeed;
+        if (play_.endsByClip && stateTime_ >= play_.clipEnd) EndClip();
     }
     void EndClip();
     bool ApplyTransitions();
@@ -232,11 +253,8 @@ class Animator : public Behaviour {
     const AnimatorStateDef* state_ = nullptr;
     int stateIndex_ = -1;
     float stateTime_ = 0;
-    // Read from state_ when it is entered: |speed|, and the clip's length when the state goes on
-    // to its `next` once the clip has played.
-    float absSpeed_ = 0;
-    float clipEnd_ = 0;
-    bool endsByClip_ = false;
+    // How the current state plays (the controller's links; all 0 without a state).
+    AnimatorController::Links::Play play_;
     // Triggers set and not yet consumed: the controller's first kBits as bits, others by name.
     std::uint64_t triggerBits_ = 0;
     std::vector<std::string> otherTriggers_;
