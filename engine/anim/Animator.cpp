@@ -80,7 +80,8 @@ AnimatorController::Links::Exit ExitOf(const AnimatorController::TransitionLink&
     exit.boolValue = link.boolValue;
     if (link.trigger >= 0) {
         exit.index = link.trigger;
-        exit.kind = link.trigger < kTriggerBits ? Exit::Kind::TriggerBit : Exit::Kind::TriggerByName;
+        exit.kind =
+            link.trigger < kTriggerBits ? Exit::Kind::TriggerBit : Exit::Kind::TriggerByName;
     } else {
         exit.index = link.boolIndex;
         exit.kind = link.boolIndex < kTriggerBits ? Exit::Kind::BoolBit : Exit::Kind::BoolByName;
