@@ -341,9 +341,7 @@ void Animator::EnterState(int index) {
     }
     const auto at = static_cast<std::size_t>(index);
     state_ = &controller_->states[at];
-    // A state added after the lists were linked plays by its own definition.
-    const auto& plays = controller_->links().play;
-    play_ = at < plays.size() ? plays[at] : PlayOf(*state_);
+    play_ = controller_->links().play[at];
 }
 
 bool Animator::ApplyTransitions() {

@@ -70,8 +70,9 @@ class AnimatorController final : public Object {
 
     // The names above resolved once, for the animators that play this controller: states by
     // index (the first state of a name; -1 for none), triggers and bools by their index in
-    // `triggerNames` / `boolNames`. FromJson links; an animator links a controller filled in by
-    // hand when it first plays it, and Link links again after the lists changed.
+    // `triggerNames` / `boolNames`; and each state's speed and clip as it plays them. FromJson
+    // links; an animator links a controller filled in by hand when it first plays it, and Link
+    // links again after the lists, or a state's speed or clip, changed.
     struct TransitionLink {
         int from = -1;  // -1: from any state
         int to = -1;
