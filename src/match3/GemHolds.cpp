@@ -26,9 +26,11 @@ bool GemHolds::Hold(BaseGem& gem, float delay) {
         batch->frame = frame;
         batch->delay = delay;
         // The task starts with the first hold, where that hold's own task would have started.
-        batch->task = board->StartTask(IEHold(std::move(fresh), delay));
-        // A board that cannot start tasks (logged by it) leaves the gem to its own task.
-        if (!batch->task.IsRunning()) return false;
+        Engine::TaskHandle task = board->StartTask(IEHold(std::move(fresh), delay));
+        // A board that cannot start tasks (logged by it) has let the batch go, and leaves the
+        // gem to its own task.
+        if (!task.IsRunning()) return false;
+        batch->task = std::move(task);
         open_ = batch;
     }
     batch->holds.push_back(GemHoldBatch::Hold{&gem, gem.animator});
