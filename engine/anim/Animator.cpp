@@ -249,7 +249,7 @@ void Animator::SetTrigger(std::string_view name) {
     SetTriggerAt(controller_ ? controller_->TriggerIndex(name) : -1, name);
 }
 
-void Animator::SetTrigger(const AnimatorTrigger& trigger) {
+void Animator::SetTriggerLookingUp(const AnimatorTrigger& trigger) {
     if (!controller_) {
         SetTriggerAt(-1, trigger.name_);
         return;

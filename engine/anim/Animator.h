@@ -189,8 +189,19 @@ class Animator : public Behaviour {
     }
 
     void SetTrigger(std::string_view name);
-    // As SetTrigger(trigger.name()).
-    void SetTrigger(const AnimatorTrigger& trigger);
+    // As SetTrigger(trigger.name()); in line while the handle knows its index among the bits of
+    // the current controller.
+    void SetTrigger(const AnimatorTrigger& trigger) {
+        if (controller_ && trigger.linkSerial_ == controller_->linkSerial() &&
+            trigger.index_ >= 0 && trigger.index_ < kBits) {
+            triggerBits_ |= std::uint64_t{1} << trigger.index_;
+            transitionsDirty_ = true;
+            // What Wake does, called only when there is something for it to do.
+            if (resting_ || isActiveAndEnabled()) Wake();
+            return;
+        }
+        SetTriggerLookingUp(trigger);
+    }
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
     [[nodiscard]] bool GetBool(std::string_view name) const;
@@ -222,6 +233,9 @@ class Animator : public Behaviour {
 
     // Sets the trigger at `index` of the current controller (-1: one it does not know).
     void SetTriggerAt(int index, std::string_view name);
+    // SetTrigger(trigger) for a handle that must look its index up first, or a trigger kept by
+    // name.
+    void SetTriggerLookingUp(const AnimatorTrigger& trigger);
     void EnterState(int index);
     // The first part of an advance: the time rested so far, then the pending transitions.
     void ApplyPending();
