@@ -386,11 +386,6 @@ bool Animator::TakeTransition(const AnimatorController::Links::Leaving& leaving)
     return false;
 }
 
-void Animator::Advance(float seconds) {
-    if (resting_ || transitionsDirty_) ApplyPending();
-    Play(seconds);
-}
-
 void Animator::ApplyPending() {
     if (resting_) {
         stateTime_ += RestedTime();

@@ -207,7 +207,10 @@ class Animator : public Behaviour {
     [[nodiscard]] bool GetBool(std::string_view name) const;
 
     // Applies pending transitions, then plays `seconds` of the current state.
-    void Advance(float seconds);
+    void Advance(float seconds) {
+        if (resting_ || transitionsDirty_) ApplyPending();
+        Play(seconds);
+    }
     // The current state of `layer` (only layer 0 exists; other layers read as no state).
     [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     // The playing time of the current state of `layer`: its clip's length / |speed|, 0 without
