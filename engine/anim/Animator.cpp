@@ -62,6 +62,34 @@ constexpr int kNoState = -2;
 // The triggers and bools an animator keeps as bits (Animator::kBits).
 constexpr int kTriggerBits = 64;
 
+AnimatorController::Links::Play PlayOf(const AnimatorStateDef& s) {
+    AnimatorController::Links::Play play;
+    play.absSpeed = std::abs(s.speed);
+    play.endsByClip = s.clip && !s.clip->loop && !s.next.empty();
+    play.clipEnd = play.endsByClip ? s.clip->length : 0;
+    // As Utilities::Miscellaneous::GetCurrentStateDuration has always worked it out.
+    const float length = s.clip ? s.clip->length : 0;
+    play.duration = s.speed == 0.0f || length == 0.0f ? 0.0f : length / std::abs(s.speed);
+    return play;
+}
+
+AnimatorController::Links::Exit ExitOf(const AnimatorController::TransitionLink& link) {
+    using Exit = AnimatorController::Links::Exit;
+    Exit exit;
+    exit.to = link.to;
+    exit.boolValue = link.boolValue;
+    if (link.trigger >= 0) {
+        exit.index = link.trigger;
+        exit.kind =
+            link.trigger < kTriggerBits ? Exit::Kind::TriggerBit : Exit::Kind::TriggerByName;
+    } else {
+        exit.index = link.boolIndex;
+        exit.kind = link.boolIndex < kTriggerBits ? Exit::Kind::BoolBit : Exit::Kind::BoolByName;
+    }
+    if (exit.index < kTriggerBits) exit.bit = std::uint64_t{1} << exit.index;
+    return exit;
+}
+
 }  // namespace
 
 int AnimatorController::TriggerIndex(std::string_view name) const noexcept {
@@ -75,8 +103,10 @@ int AnimatorController::BoolIndex(std::string_view name) const noexcept {
 void AnimatorController::Link() const {
     Links links;
     links.defaultState = StateIndex(defaultState);
-    for (const auto& s : states)
+    for (const auto& s : states) {
         links.next.push_back(s.next.empty() ? -1 : StateIndex(s.next));
+        links.play.push_back(PlayOf(s));
+    }
     links.leaving.resize(states.size());
     for (const auto& t : transitions) {
         TransitionLink link;
@@ -91,13 +121,14 @@ void AnimatorController::Link() const {
             link.boolIndex = AddName(links.boolNames, t.boolName);
         link.boolValue = t.boolValue;
         const int at = static_cast<int>(links.transitions.size());
+        const Links::Exit exit = ExitOf(link);
         auto leaves = [&](Links::Leaving& leaving) {
             leaving.transitions.push_back(at);
-            if (link.trigger >= 0 && link.trigger < kTriggerBits)
-                leaving.triggerBits |= std::uint64_t{1} << link.trigger;
-            else if (link.trigger < 0 && link.boolIndex < kTriggerBits)
-                (link.boolValue ? leaving.boolsOnTrue : leaving.boolsOnFalse) |= std::uint64_t{1}
-                                                                                 << link.boolIndex;
+            leaving.exits.push_back(exit);
+            if (exit.kind == Links::Exit::Kind::TriggerBit)
+                leaving.triggerBits |= exit.bit;
+            else if (exit.kind == Links::Exit::Kind::BoolBit)
+                (link.boolValue ? leaving.boolsOnTrue : leaving.boolsOnFalse) |= exit.bit;
             else
                 leaving.readsMore = true;
         };
@@ -176,8 +207,11 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
     return c;
 }
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
-    SetController(std::move(controller));
+Animator::Animator(std::shared_ptr<const AnimatorController> controller)
+    : controller_(std::move(controller)) {
+    // SetController on a new animator: nothing rests, is set or is carried over.
+    if (controller_ && !controller_->linked()) controller_->Link();
+    EnterState(controller_ ? controller_->links().defaultState : -1);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
@@ -215,7 +249,7 @@ void Animator::SetTrigger(std::string_view name) {
     SetTriggerAt(controller_ ? controller_->TriggerIndex(name) : -1, name);
 }
 
-void Animator::SetTrigger(const AnimatorTrigger& trigger) {
+void Animator::SetTriggerLookingUp(const AnimatorTrigger& trigger) {
     if (!controller_) {
         SetTriggerAt(-1, trigger.name_);
         return;
@@ -298,12 +332,16 @@ bool Animator::BoolValue(int index) const {
 
 void Animator::EnterState(int index) {
     stateIndex_ = index;
-    state_ = index >= 0 ? &controller_->states[static_cast<std::size_t>(index)] : nullptr;
     stateTime_ = 0;
     transitionsDirty_ = true;
-    absSpeed_ = state_ ? std::abs(state_->speed) : 0;
-    endsByClip_ = state_ && state_->clip && !state_->clip->loop && !state_->next.empty();
-    clipEnd_ = endsByClip_ ? state_->clip->length : 0;
+    if (index < 0) {
+        state_ = nullptr;
+        play_ = {};
+        return;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    state_ = &controller_->states[at];
+    play_ = controller_->links().play[at];
 }
 
 bool Animator::ApplyTransitions() {
@@ -322,29 +360,30 @@ bool Animator::ApplyTransitions() {
 }
 
 bool Animator::TakeTransition(const AnimatorController::Links::Leaving& leaving) {
-    const auto& transitions = controller_->links().transitions;
-    for (const int at : leaving.transitions) {
-        const auto& t = transitions[static_cast<std::size_t>(at)];
-        if (t.trigger >= 0) {
-            if (!TriggerSet(t.trigger)) continue;
-            if (t.trigger < kBits)
-                triggerBits_ &= ~(std::uint64_t{1} << t.trigger);
-            else
-                ConsumeTrigger(t.trigger);
-            EnterState(t.to);
-            return true;
+    using Kind = AnimatorController::Links::Exit::Kind;
+    for (const auto& exit : leaving.exits) {
+        switch (exit.kind) {
+            case Kind::TriggerBit:
+                if ((triggerBits_ & exit.bit) == 0) continue;
+                triggerBits_ &= ~exit.bit;
+                break;
+            case Kind::TriggerByName:
+                if (!TriggerSet(exit.index)) continue;
+                ConsumeTrigger(exit.index);
+                break;
+            case Kind::BoolBit:
+                if (((boolValues_ & exit.bit) != 0) != exit.boolValue) continue;
+                if (stateIndex_ >= 0 && stateIndex_ == exit.to) continue;  // not into itself
+                break;
+            case Kind::BoolByName:
+                if (BoolValue(exit.index) != exit.boolValue) continue;
+                if (stateIndex_ >= 0 && stateIndex_ == exit.to) continue;
+                break;
         }
-        if (BoolValue(t.boolIndex) != t.boolValue) continue;
-        if (stateIndex_ >= 0 && stateIndex_ == t.to) continue;
-        EnterState(t.to);
+        EnterState(exit.to);
         return true;
     }
     return false;
-}
-
-void Animator::Advance(float seconds) {
-    if (resting_ || transitionsDirty_) ApplyPending();
-    Play(seconds);
 }
 
 void Animator::ApplyPending() {
@@ -364,7 +403,7 @@ void Animator::ApplyPending() {
 }
 
 void Animator::EndClip() {
-    float over = stateTime_ - clipEnd_;
+    float over = stateTime_ - play_.clipEnd;
     EnterState(controller_->links().next[static_cast<std::size_t>(stateIndex_)]);
     stateTime_ = over;
 }
@@ -391,7 +430,7 @@ void Animator::OnDisable() {
 }
 
 bool Animator::CanRest() const noexcept {
-    return !transitionsDirty_ && !endsByClip_;
+    return !transitionsDirty_ && !play_.endsByClip;
 }
 
 void Animator::Wake() {
@@ -405,7 +444,7 @@ void Animator::Wake() {
 
 float Animator::RestedTime() const noexcept {
     if (!resting_ || !state_) return 0;
-    return static_cast<float>(Time::timeAsDouble() - restingSince_) * absSpeed_;
+    return static_cast<float>(Time::timeAsDouble() - restingSince_) * play_.absSpeed;
 }
 
 float Animator::stateTime() const noexcept {
@@ -423,14 +462,6 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
         info.normalizedTime = info.length > 0 ? stateTime() / info.length : 1.0f;
     }
     return info;
-}
-
-Animator::StateTiming Animator::GetCurrentStateTiming(int layer) const noexcept {
-    StateTiming timing;
-    if (layer != 0 || !state_) return timing;
-    timing.speed = state_->speed;
-    if (state_->clip) timing.length = state_->clip->length;
-    return timing;
 }
 
 std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) const {

@@ -70,8 +70,9 @@ class AnimatorController final : public Object {
 
     // The names above resolved once, for the animators that play this controller: states by
     // index (the first state of a name; -1 for none), triggers and bools by their index in
-    // `triggerNames` / `boolNames`. FromJson links; an animator links a controller filled in by
-    // hand when it first plays it, and Link links again after the lists changed.
+    // `triggerNames` / `boolNames`; and each state's speed and clip as it plays them. FromJson
+    // links; an animator links a controller filled in by hand when it first plays it, and Link
+    // links again after the lists, or a state's speed or clip, changed.
     struct TransitionLink {
         int from = -1;  // -1: from any state
         int to = -1;
@@ -83,11 +84,33 @@ class AnimatorController final : public Object {
         int defaultState = -1;
         std::vector<int> next;  // per state
         std::vector<TransitionLink> transitions;
-        // What can leave a state: its transitions (from it or from any state) in list order;
-        // among them, the bits of the triggers kept as bits and of the bools kept as bits that
-        // fire on true and on false; and whether any reads a trigger or a bool kept by name.
+        // How a state plays, read once here for the animators that enter it: |speed|; whether
+        // it goes on to its `next` once its clip has played, and then the clip's length; and
+        // its playing time (the clip's length / |speed|, 0 without a clip, a length or a speed).
+        struct Play {
+            float absSpeed = 0;
+            float clipEnd = 0;
+            float duration = 0;
+            bool endsByClip = false;
+        };
+        std::vector<Play> play;  // per state
+        // A transition's condition compiled for the state it leaves: the trigger or bool bit it
+        // tests (or the index of one kept by name) and the state it enters.
+        struct Exit {
+            enum class Kind : std::uint8_t { TriggerBit, BoolBit, TriggerByName, BoolByName };
+            Kind kind = Kind::TriggerBit;
+            bool boolValue = true;
+            int to = -1;
+            int index = -1;  // the trigger's or bool's index in triggerNames / boolNames
+            std::uint64_t bit = 0;
+        };
+        // What can leave a state: its transitions (from it or from any state) in list order,
+        // with their conditions compiled; among them, the bits of the triggers kept as bits and
+        // of the bools kept as bits that fire on true and on false; and whether any reads a
+        // trigger or a bool kept by name.
         struct Leaving {
             std::vector<int> transitions;
+            std::vector<Exit> exits;  // as `transitions`
             std::uint64_t triggerBits = 0;
             std::uint64_t boolsOnTrue = 0;
             std::uint64_t boolsOnFalse = 0;
@@ -166,22 +189,35 @@ class Animator : public Behaviour {
     }
 
     void SetTrigger(std::string_view name);
-    // As SetTrigger(trigger.name()).
-    void SetTrigger(const AnimatorTrigger& trigger);
+    // As SetTrigger(trigger.name()); in line while the handle knows its index among the bits of
+    // the current controller.
+    void SetTrigger(const AnimatorTrigger& trigger) {
+        if (controller_ && trigger.linkSerial_ == controller_->linkSerial() &&
+            trigger.index_ >= 0 && trigger.index_ < kBits) {
+            triggerBits_ |= std::uint64_t{1} << trigger.index_;
+            transitionsDirty_ = true;
+            // What Wake does, called only when there is something for it to do.
+            if (resting_ || isActiveAndEnabled()) Wake();
+            return;
+        }
+        SetTriggerLookingUp(trigger);
+    }
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
     [[nodiscard]] bool GetBool(std::string_view name) const;
 
     // Applies pending transitions, then plays `seconds` of the current state.
-    void Advance(float seconds);
+    void Advance(float seconds) {
+        if (resting_ || transitionsDirty_) ApplyPending();
+        Play(seconds);
+    }
     // The current state of `layer` (only layer 0 exists; other layers read as no state).
     [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
-    // The length and speed GetCurrentAnimatorStateInfo reports for `layer`, without the rest.
-    struct StateTiming {
-        float length = 0;  // the clip's length (0 without a clip or a state)
-        float speed = 1;
-    };
-    [[nodiscard]] StateTiming GetCurrentStateTiming(int layer) const noexcept;
+    // The playing time of the current state of `layer`: its clip's length / |speed|, 0 without
+    // a clip, a length or a speed (or without a state, or on another layer).
+    [[nodiscard]] float GetCurrentStateDuration(int layer) const noexcept {
+        return layer == 0 ? play_.duration : 0.0f;
+    }
     // The clips playing on `layer`: the current state's clip, if any.
     [[nodiscard]] std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
     // Seconds spent in the current state.
@@ -200,6 +236,9 @@ class Animator : public Behaviour {
 
     // Sets the trigger at `index` of the current controller (-1: one it does not know).
     void SetTriggerAt(int index, std::string_view name);
+    // SetTrigger(trigger) for a handle that must look its index up first, or a trigger kept by
+    // name.
+    void SetTriggerLookingUp(const AnimatorTrigger& trigger);
     void EnterState(int index);
     // The first part of an advance: the time rested so far, then the pending transitions.
     void ApplyPending();
@@ -207,8 +246,8 @@ class Animator : public Behaviour {
     // the clip has played.
     void Play(float seconds) {
         if (!state_) return;
-        stateTime_ += seconds * absSpeed_;
-        if (endsByClip_ && stateTime_ >= clipEnd_) EndClip();
+        stateTime_ += seconds * play_.absSpeed;
+        if (play_.endsByClip && stateTime_ >= play_.clipEnd) EndClip();
     }
     void EndClip();
     bool ApplyTransitions();
@@ -232,11 +271,8 @@ class Animator : public Behaviour {
     const AnimatorStateDef* state_ = nullptr;
     int stateIndex_ = -1;
     float stateTime_ = 0;
-    // Read from state_ when it is entered: |speed|, and the clip's length when the state goes on
-    // to its `next` once the clip has played.
-    float absSpeed_ = 0;
-    float clipEnd_ = 0;
-    bool endsByClip_ = false;
+    // How the current state plays (the controller's links; all 0 without a state).
+    AnimatorController::Links::Play play_;
     // Triggers set and not yet consumed: the controller's first kBits as bits, others by name.
     std::uint64_t triggerBits_ = 0;
     std::vector<std::string> otherTriggers_;

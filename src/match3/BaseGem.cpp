@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/GameData.h"
+#include "src/match3/GemHolds.h"
 #include "src/match3/GemMotions.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/SoundController.h"
@@ -170,15 +171,34 @@ float BaseGem::Matched(float delay) {
 }
 
 float BaseGem::PlayState(const Engine::AnimatorTrigger& trigger, float delay) {
-    StopTask(animationTask);
+    LeaveHold();
     // The hold below switches the animator off first thing; switched off before the trigger is
     // set, the animator takes the trigger without rejoining the per-frame pass in between. (A
     // gem on an inactive object starts no hold, and its animator stays as it is.)
     const Engine::GameObject* object = gameObjectPtr();
     if (IsAlive() && object && object->activeInHierarchy()) animator->SetEnabled(false);
     animator->SetTrigger(trigger);
-    animationTask = StartTask(IEAnimationDelay(delay));
+    // A gem of the board is held with the others held in this frame for as long.
+    if (!GemHolds::Hold(*this, delay)) animationTask = StartTask(IEAnimationDelay(delay));
     return Utilities::Miscellaneous::GetCurrentStateDuration(animator.get(), 0) + delay;
+}
+
+void BaseGem::LeaveHold() {
+    if (GemHoldBatch* batch = hold_) {
+        batch->Leave(holdIndex_);
+        return;
+    }
+    StopTask(animationTask);
+}
+
+void BaseGem::OnDisable() {
+    if (!hold_) return;
+    const Engine::GameObject* object = gameObjectPtr();
+    if (!IsAlive() || !object || !object->activeInHierarchy()) LeaveHold();
+}
+
+BaseGem::~BaseGem() {
+    if (GemHoldBatch* batch = hold_) batch->Leave(holdIndex_);
 }
 
 void BaseGem::Hint(bool start) {

@@ -32,6 +32,7 @@ class Collider2D;
 class BaseGem;
 class GemMotions;
 struct GemMotionBatch;
+struct GemHoldBatch;
 class MatchInfo;
 struct GemData;
 
@@ -43,7 +44,8 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // The running motion of this gem: its IEMoveTo, or the task of the batch moving it with
     // others (GemMotions).
     Engine::TaskHandle moveTask;
-    // The running IEAnimationDelay of this gem.
+    // The running hold of this gem's animator: its IEAnimationDelay, or the task of the batch
+    // holding it with others (GemHolds).
     Engine::TaskHandle animationTask;
     // Looked up on the gem's object when it is created.
     Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
@@ -106,14 +108,23 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // Plays Matched(0) and destroys the object once that has played; the board is not touched.
     void DestroyGem();
 
+    ~BaseGem() override;
+
   protected:
     // Looks up the sprite renderer and the animator (those the prefab built are known).
     void Awake() override;
+    // Made inactive or destroyed, the gem leaves the batch holding its animator, as its own
+    // hold's task would have stopped.
+    void OnDisable() override;
 
   private:
     friend class GemMotions;
     friend struct GemMotionBatch;
+    friend class GemHolds;
+    friend struct GemHoldBatch;
     float PlayState(const Engine::AnimatorTrigger& trigger, float delay);
+    // Ends the running hold: stops its task, or takes the gem out of the batch holding it.
+    void LeaveHold();
     // Ends the running motion: stops its task, or takes the gem out of the batch moving it.
     void LeaveMotion();
     // Tells the board's kind grid of a new kind or minimum match, or notes that it must be
@@ -124,6 +135,10 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // batch clears it when the motion ends or the batch goes away.
     GemMotionBatch* batch_ = nullptr;
     std::size_t batchIndex_ = 0;
+    // The batch holding this gem's animator, when one does (GemHolds.h), and the gem's place in
+    // it; the batch clears it when the hold ends or the batch goes away.
+    GemHoldBatch* hold_ = nullptr;
+    std::size_t holdIndex_ = 0;
     Engine::Ref<Engine::Collider2D> builtCollider_;
     bool builtParts_ = false;  // spriteRenderer and animator were given by KeepBuiltParts
     bool holdKinds_ = false;

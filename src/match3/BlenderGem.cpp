@@ -46,6 +46,7 @@ void BlenderGem::OnEnable() {
 
 void BlenderGem::OnDisable() {
     endUpdatingBoard_.Disconnect();
+    BaseGem::OnDisable();
 }
 
 void BlenderGem::OnDestroy() {

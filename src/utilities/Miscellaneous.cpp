@@ -137,10 +137,7 @@ int Miscellaneous::Mod(int x, int m) {
 float Miscellaneous::GetCurrentStateDuration(Engine::Animator* animator, int layerIndex) {
     if (animator == nullptr) throw Engine::NullReferenceError();
     animator->Advance(0.0f);
-    // The state's clip length is 0 when it plays no clip.
-    const auto state = animator->GetCurrentStateTiming(layerIndex);
-    if (state.speed == 0.0f || state.length == 0.0f) return 0.0f;
-    return state.length / std::abs(state.speed);
+    return animator->GetCurrentStateDuration(layerIndex);
 }
 
 Engine::StepTask Miscellaneous::InvokeRealtimeTask(std::function<void()> action, float seconds) {

@@ -109,6 +109,29 @@ TEST_F(AnimatorPlay, AClipCountsEachFramesStepAtItsSpeedAndCarriesTheRestIntoNex
     EXPECT_EQ(anim->stateTime(), over);
 }
 
+TEST_F(AnimatorPlay, AStatePlaysItsSpeedAndClipAsTheControllerWasLastLinked) {
+    auto controller = Stage();
+    Ref<Animator> other = GameObject::Create("other")->AddComponent<Animator>(controller);
+    const float step = static_cast<float>(0.1);
+    // "c" edited to twice its speed and a clip that ends sooner: played as linked until the
+    // controller is linked again.
+    controller->states[2].speed = 3;
+    controller->states[2].clip->length = 0.5f;
+    for (const float speed : {1.5f, 3.0f}) {
+        other->SetTrigger("toB");
+        other->SetTrigger("toC");
+        other->Advance(0);
+        ASSERT_EQ(other->currentStateName(), "c");
+        EXPECT_FLOAT_EQ(other->GetCurrentStateDuration(0), (speed == 3 ? 0.5f : 0.35f) / speed);
+        rt.Step();
+        EXPECT_EQ(other->stateTime(), step * speed);
+        rt.Step();
+        EXPECT_EQ(other->currentStateName(), speed == 3 ? "a" : "c");
+        controller->Link();
+        other->SetController(controller);
+    }
+}
+
 TEST_F(AnimatorPlay, ABoolReadsAgainWhenTheStateItLeavesIsEnteredAgain) {
     anim->SetBool("flag", true);
     anim->Advance(0);

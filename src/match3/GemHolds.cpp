@@ -1,0 +1,79 @@
+#include "src/match3/GemHolds.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
+#include "src/match3/BaseGem.h"
+#include "src/match3/BoardController.h"
+
+bool GemHolds::Hold(BaseGem& gem, float delay) {
+    BoardController* board = BoardController::instance().get();
+    const Engine::GameObject* object = gem.gameObjectPtr();
+    if (!board || !board->IsAlive() || !object || !object->activeInHierarchy() ||
+        object->parent().get() != board->gameObjectPtr())
+        return false;
+    const std::int64_t frame = Engine::Time::frameCount();
+    GemHoldBatch* batch = open_;
+    if (!batch || batch->frame != frame || batch->delay != delay || batch->board != board) {
+        std::unique_ptr<GemHoldBatch> fresh;
+        if (spare_.empty()) {
+            fresh = std::make_unique<GemHoldBatch>();
+        } else {
+            fresh = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        batch = fresh.get();
+        batch->board = board;
+        batch->frame = frame;
+        batch->delay = delay;
+        // The task starts with the first hold, where that hold's own task would have started.
+        Engine::TaskHandle task = board->StartTask(IEHold(std::move(fresh), delay));
+        // A board that cannot start tasks (logged by it) has let the batch go, and leaves the
+        // gem to its own task.
+        if (!task.IsRunning()) return false;
+        batch->task = std::move(task);
+        open_ = batch;
+    }
+    batch->holds.push_back(GemHoldBatch::Hold{&gem, gem.animator});
+    gem.hold_ = batch;
+    gem.holdIndex_ = batch->holds.size() - 1;
+    gem.animationTask = batch->task;
+    return true;
+}
+
+Engine::StepTask GemHolds::IEHold(std::unique_ptr<GemHoldBatch> batch, float delay) {
+    // However the task ends, the gems still held forget the batch, which is kept for later.
+    struct Release {
+        std::unique_ptr<GemHoldBatch>& batch;
+        ~Release() {
+            for (GemHoldBatch::Hold& hold : batch->holds)
+                if (hold.gem && hold.gem->hold_ == batch.get()) hold.gem->hold_ = nullptr;
+            batch->holds.clear();
+            batch->task = {};
+            if (open_ == batch.get()) open_ = nullptr;
+            spare_.push_back(std::move(batch));
+        }
+    };
+    const Release release{batch};
+    co_await Engine::Seconds(delay);
+    if (open_ == batch.get()) open_ = nullptr;
+    for (GemHoldBatch::Hold& hold : batch->holds) {
+        BaseGem* gem = hold.gem;
+        if (!gem) continue;
+        gem->hold_ = nullptr;
+        hold.gem = nullptr;
+        // What would have stopped the gem's own task leaves its animator off.
+        const Engine::GameObject* object = gem->gameObjectPtr();
+        if (gem->IsAlive() && object && object->activeInHierarchy())
+            hold.animator->SetEnabled(true);
+    }
+}
+
+void GemHoldBatch::Leave(std::size_t index) noexcept {
+    Hold& hold = holds[index];
+    BaseGem& gem = *hold.gem;
+    gem.hold_ = nullptr;
+    // The handle must not stop the batch's task later, which still holds the other gems.
+    if (gem.animationTask == task) gem.animationTask = {};
+    hold.gem = nullptr;
+    hold.animator.Reset();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The animation holds of the board's gems (BaseGem::PlayState) that start in the same frame with
+// the same delay (a turn's matched gems, a refill's new gems in a row), waited by one step task
+// of the board instead of one task per gem.
+//
+// Each gem is held exactly as its own IEAnimationDelay would hold it: its animator is switched
+// off when the hold starts and on again in the task step of the first frame after that whose
+// game time has reached the start time plus the delay. The one task waits that same wait (the
+// same frame and delay give the same end) and takes the place in the frame's task order of the
+// first hold it waits for. Between that place and the other holds' own, nothing reads or writes
+// their animators but a gem's own PlayState, which first takes the gem out of its hold.
+//
+// A gem leaves its hold when a later PlayState replaces it, or when its object is made inactive
+// or it is destroyed (which would have stopped its own task). The board's tasks stop only when
+// the board's object is destroyed or made inactive, and so are its gems, its children, then.
+// While it is held, a gem's `animationTask` is the batch's task.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Object.h"
+#include "engine/task/StepTask.h"
+
+class BaseGem;
+class BoardController;
+
+// The holds one task waits for. Each gem it holds points back at it (BaseGem::hold_, with its
+// place in `holds`); a gem that leaves, or goes away, takes itself out.
+struct GemHoldBatch {
+    struct Hold {
+        BaseGem* gem = nullptr;  // none once the gem has left
+        Engine::Ref<Engine::Animator> animator;
+    };
+    // The gem at `index` is no longer held by this batch.
+    void Leave(std::size_t index) noexcept;
+
+    std::vector<Hold> holds;
+    const BoardController* board = nullptr;
+    std::int64_t frame = 0;  // the frame the holds started in
+    float delay = 0;
+    Engine::TaskHandle task;
+};
+
+class GemHolds {
+  public:
+    // Switches `gem`'s animator off for `delay` seconds of game time, as IEAnimationDelay(delay)
+    // started now would, in a batch of the board's; false (nothing done) for a gem that is not
+    // on an active board, which holds its animator with its own task.
+    static bool Hold(BaseGem& gem, float delay);
+
+  private:
+    static Engine::StepTask IEHold(std::unique_ptr<GemHoldBatch> batch, float delay);
+
+    // The batch that holds started in this frame with its delay may still join.
+    static inline GemHoldBatch* open_ = nullptr;
+    // Batches whose task has ended, kept for the next ones.
+    static inline std::vector<std::unique_ptr<GemHoldBatch>> spare_;
+};
