@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git lld
     clang-16 libclang-rt-16-dev llvm-16
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     libsqlite3-dev sqlite3 libpq-dev postgresql tzdata libssl-dev libcurl4-openssl-dev

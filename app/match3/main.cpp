@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <future>
 #include <system_error>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/match3/WindowModule.h"
 #include "src/match3/scenes/Match3Scenes.h"
@@ -61,6 +64,16 @@ std::filesystem::path AssetDir(const std::vector<std::string>& args) {
     auto it = std::find(args.begin(), args.end(), "--assets");
     if (it != args.end() && it + 1 != args.end()) return *(it + 1);
     return BuiltInAssetDir().value_or("assets");
+}
+
+// A window's run keeps one allocator pool for all of its threads (the window's runtime says
+// why). The setting is process-wide and holds only for threads that have not yet allocated, so
+// it is made before the first thread, the scene parser's, starts: a pool of that thread's own
+// kept the parsed scenes and the pictures of later threads that were given it.
+void KeepOneAllocatorPool() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // Parses the game's scene files into their cache on a thread of its own while the window's
@@ -116,6 +129,7 @@ int main(int argc, char** argv) {
         operatorBotHours = OperatorBot::TakeOption(args);
 #ifdef MATCH3_HAVE_SDL
         if (!PlainHeadless(args)) {
+            KeepOneAllocatorPool();
             std::future<void> parsed = ParseScenesBeside(args);
             functions = WindowModule::Load(std::cerr);
             if (parsed.valid()) parsed.wait();

@@ -275,15 +275,20 @@ bool Painter::MakeLayer(std::size_t steps) {
     int h = 0;
     TargetSize(w, h);
     if (w <= 0 || h <= 0) return false;
-    if (!layer_ || w != layerW_ || h != layerH_) {
+    std::size_t base = 0;
+    SDL_Rect rect{};
+    LayerPlace(steps, base, rect);
+    if (!layer_ || rect.w != layerRect_.w || rect.h != layerRect_.h) {
         DropLayer();
-        layer_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   rect.w, rect.h);
         if (!layer_) return false;
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-        layerW_ = w;
-        layerH_ = h;
     }
+    layerW_ = w;
+    layerH_ = h;
+    layerRect_ = rect;
+    layerBase_ = base;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     layerSteps_.clear();
     if (SDL_SetRenderTarget(renderer_, layer_) != 0) {
@@ -292,8 +297,11 @@ bool Painter::MakeLayer(std::size_t steps) {
     }
     const std::optional<SDL_Rect> area = area_;
     area_.reset();
+    // The steps are drawn as on the target, moved by the layer's place on it.
+    offset_ = {rect.x, rect.y};
     for (std::size_t i = 0; i < steps; ++i)
         Replay(steps_[i]);
+    offset_ = {};
     area_ = area;
     SDL_SetRenderTarget(renderer_, target);
     layerSteps_.assign(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(steps));
@@ -302,14 +310,89 @@ bool Painter::MakeLayer(std::size_t steps) {
     return true;
 }
 
+bool Painter::Plain(const Step& step) noexcept {
+    switch (step.kind) {
+        case Step::Kind::Clear:
+        case Step::Kind::Clip:
+            return true;
+        case Step::Kind::Fill:
+            return step.color.a == 255;
+        case Step::Kind::Copy: {
+            // An opaque copy at the texture's own size: the same pixels however it is clipped.
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            int w = 0;
+            int h = 0;
+            return step.flip == SDL_FLIP_NONE && step.color.a == 255 &&
+                   SDL_GetTextureBlendMode(step.texture, &mode) == 0 &&
+                   mode == SDL_BLENDMODE_NONE &&
+                   SDL_QueryTexture(step.texture, nullptr, nullptr, &w, &h) == 0 &&
+                   w == step.rect.w && h == step.rect.h;
+        }
+    }
+    return false;
+}
+
+void Painter::LayerPlace(std::size_t steps, std::size_t& base, SDL_Rect& rect) const {
+    int w = 0;
+    int h = 0;
+    TargetSize(w, h);
+    const SDL_Rect whole{0, 0, w, h};
+    base = 0;
+    rect = whole;
+    std::size_t plain = 0;
+    SDL_Rect clip = whole;
+    for (; plain < steps && Plain(steps_[plain]); ++plain)
+        if (steps_[plain].kind == Step::Kind::Clip &&
+            !SDL_IntersectRect(&steps_[plain].rect, &whole, &clip))
+            return;  // nothing would be drawn
+    if (plain == 0 || plain >= steps) return;
+    // The rest is drawn into the smaller layer as onto the target only when none of it reaches
+    // beyond the clip (and so none of it is clipped either way).
+    SDL_Rect held{};
+    for (std::size_t i = plain; i < steps; ++i) {
+        const Step& step = steps_[i];
+        if (step.kind == Step::Kind::Clip || step.kind == Step::Kind::Clear ||
+            step.flip != SDL_FLIP_NONE)
+            return;
+        const SDL_Rect b = step.Bounds(w, h);
+        if (b.w <= 0 || b.h <= 0) continue;  // draws nothing
+        SDL_Rect in{};
+        if (!SDL_IntersectRect(&b, &clip, &in) || !Same(in, b)) return;
+        held = held.w > 0 ? Join(held, b) : b;
+    }
+    if (held.w <= 0 || held.h <= 0) return;
+    base = plain;
+    rect = held;
+}
+
 void Painter::CopyLayer() {
+    int w = 0;
+    int h = 0;
+    TargetSize(w, h);
+    const std::optional<SDL_Rect> painting = area_;
+    const SDL_Rect area = painting ? *painting : SDL_Rect{0, 0, w, h};
+    SDL_Rect held{};
+    const bool meets = SDL_IntersectRect(&area, &layerRect_, &held) == SDL_TRUE;
+    // Around the layer's rectangle, the picture is its base: painted in the bands above, below
+    // and beside the rectangle, so that no pixel is painted twice.
+    if (!meets) {
+        PaintBase(area);
+    } else if (!Same(held, area)) {
+        const int heldBottom = held.y + held.h;
+        const int heldRight = held.x + held.w;
+        PaintBase({area.x, area.y, area.w, held.y - area.y});
+        PaintBase({area.x, heldBottom, area.w, area.y + area.h - heldBottom});
+        PaintBase({area.x, held.y, held.x - area.x, held.h});
+        PaintBase({heldRight, held.y, area.x + area.w - heldRight, held.h});
+    }
+    area_ = painting;
     SetClip(nullptr);
-    SDL_SetTextureColorMod(layer_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(layer_, 255);
-    if (area_)
-        SDL_RenderCopy(renderer_, layer_, &*area_, &*area_);
-    else
-        SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+    if (meets) {
+        SDL_SetTextureColorMod(layer_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(layer_, 255);
+        const SDL_Rect from{held.x - layerRect_.x, held.y - layerRect_.y, held.w, held.h};
+        SDL_RenderCopy(renderer_, layer_, &from, &held);
+    }
     for (auto it = layerSteps_.rbegin(); it != layerSteps_.rend(); ++it)
         if (it->kind == Step::Kind::Clip) {
             Replay(*it);
@@ -317,18 +400,54 @@ void Painter::CopyLayer() {
         }
 }
 
+void Painter::PaintBase(const SDL_Rect& rect) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    // The steps before the last opaque copy that covers the rectangle within its clip leave
+    // nothing of theirs there but the clip.
+    int w = 0;
+    int h = 0;
+    TargetSize(w, h);
+    SDL_Rect clip{0, 0, w, h};
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < layerBase_; ++i) {
+        const Step& step = layerSteps_[i];
+        if (step.kind == Step::Kind::Clear) clip = {0, 0, w, h};
+        if (step.kind == Step::Kind::Clip) clip = step.rect;
+        SDL_Rect shown{};
+        SDL_Rect covered{};
+        if (step.kind == Step::Kind::Copy && SDL_IntersectRect(&step.rect, &clip, &shown) &&
+            SDL_IntersectRect(&shown, &rect, &covered) && Same(covered, rect))
+            from = i;
+    }
+    area_ = rect;
+    for (std::size_t i = 0; i < layerBase_; ++i) {
+        const Step& step = layerSteps_[i];
+        if (i >= from || step.kind == Step::Kind::Clip)
+            Replay(step);
+        else if (step.kind == Step::Kind::Clear)
+            SetClip(nullptr);
+    }
+}
+
 void Painter::DropLayer() noexcept {
     if (layer_) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
     layerW_ = 0;
     layerH_ = 0;
+    layerRect_ = {};
+    layerBase_ = 0;
     layerSteps_.clear();
     stats_.layerSteps = 0;
 }
 
 void Painter::SetClip(const SDL_Rect* rect) {
     if (!area_) {
-        SDL_RenderSetClipRect(renderer_, rect);
+        if (!rect) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        const SDL_Rect moved{rect->x - offset_.x, rect->y - offset_.y, rect->w, rect->h};
+        SDL_RenderSetClipRect(renderer_, &moved);
         return;
     }
     SDL_Rect meet = *area_;
@@ -352,13 +471,17 @@ void Painter::Replay(const Step& step) {
         case Step::Kind::Clip:
             SetClip(&step.rect);
             break;
-        case Step::Kind::Fill:
+        case Step::Kind::Fill: {
             // Opaque fills need no blending, which the software renderer does pixel by pixel.
             SDL_SetRenderDrawBlendMode(renderer_,
                                        c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(renderer_, &step.area);
+            const SDL_FRect area{step.area.x - static_cast<float>(offset_.x),
+                                 step.area.y - static_cast<float>(offset_.y), step.area.w,
+                                 step.area.h};
+            SDL_RenderFillRectF(renderer_, &area);
             break;
+        }
         case Step::Kind::Copy: {
             SDL_SetTextureColorMod(step.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(step.texture, c.a);
@@ -367,10 +490,12 @@ void Painter::Replay(const Step& step) {
             const bool fade = mode == SDL_BLENDMODE_NONE && c.a < 255;
             if (fade) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
             // The plain copy is much cheaper in the software renderer than the general one.
+            const SDL_Rect to{step.rect.x - offset_.x, step.rect.y - offset_.y, step.rect.w,
+                              step.rect.h};
             if (step.flip == SDL_FLIP_NONE)
-                SDL_RenderCopy(renderer_, step.texture, nullptr, &step.rect);
+                SDL_RenderCopy(renderer_, step.texture, nullptr, &to);
             else
-                SDL_RenderCopyEx(renderer_, step.texture, nullptr, &step.rect, 0, nullptr,
+                SDL_RenderCopyEx(renderer_, step.texture, nullptr, &to, 0, nullptr,
                                  static_cast<SDL_RendererFlip>(step.flip));
             if (fade) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
             break;

@@ -11,10 +11,13 @@
 //     target keeps the last picture), unless Invalidate was called (the window was exposed or
 //     resized, or its content is to be read back);
 //   - leading steps that stay the same from picture to picture (the clear, the background, the
-//     board's tiles...) are kept in a layer texture of the target's size and copied in one
-//     opaque copy while later pictures begin with the same steps (renderers that can draw into
-//     textures only); the layer is remade at once when a picture no longer begins with it, and
-//     grown when more leading steps have stayed the same over a number of pictures;
+//     board's tiles...) are kept in a layer texture and copied in one opaque copy while later
+//     pictures begin with the same steps (renderers that can draw into textures only); the
+//     layer is remade at once when a picture no longer begins with it, and grown when more
+//     leading steps have stayed the same over a number of pictures. When the layer's steps
+//     begin with plain ones (the clear, opaque fills, opaque copies at their texture's size:
+//     its base) and the rest lie within the clip, the layer holds only the rectangle of the
+//     rest, and the base is painted again around it; otherwise it is of the target's size;
 //   - where the target keeps its picture between frames (SDL's software renderer), only the
 //     rectangles where the steps differ from the last picture's are painted again (a few
 //     rectangles, each holding the old and the new place of what changed).
@@ -77,7 +80,8 @@ class Painter {
     [[nodiscard]] const PainterStats& stats() const noexcept { return stats_; }
     // The bytes of the layer of leading steps (0: none), four a pixel.
     [[nodiscard]] std::size_t layerBytes() const noexcept {
-        return layer_ ? static_cast<std::size_t>(layerW_) * static_cast<std::size_t>(layerH_) * 4
+        return layer_ ? static_cast<std::size_t>(layerRect_.w) *
+                            static_cast<std::size_t>(layerRect_.h) * 4
                       : 0;
     }
 
@@ -109,6 +113,14 @@ class Painter {
     // True when the layer holds a prefix of this picture at the target's size.
     [[nodiscard]] bool LayerFits() const;
     [[nodiscard]] bool MakeLayer(std::size_t steps);
+    // The base of a layer of the first `steps` steps (how many plain steps it begins with) and
+    // the target rectangle the layer holds: only the rest's, when the rest lies within the clip
+    // the base leaves; else no base and the whole target.
+    void LayerPlace(std::size_t steps, std::size_t& base, SDL_Rect& rect) const;
+    // Paints the layer's base within `rect` of the target (outside the layer's rectangle).
+    void PaintBase(const SDL_Rect& rect);
+    // True when `step` draws the same pixels wherever it is clipped (a plain step of a base).
+    [[nodiscard]] static bool Plain(const Step& step) noexcept;
     // Copies the layer (within the area being painted), then sets the clip that the picture has
     // after its layer's steps.
     void CopyLayer();
@@ -131,8 +143,11 @@ class Painter {
     std::size_t stableSteps_ = SIZE_MAX;
     int stableFrames_ = 0;
     SDL_Texture* layer_ = nullptr;
-    int layerW_ = 0;
+    int layerW_ = 0;  // the target's size the layer was made for
     int layerH_ = 0;
+    SDL_Rect layerRect_{};       // the target rectangle the layer holds
+    std::size_t layerBase_ = 0;  // its leading plain steps, painted again around it
+    SDL_Point offset_{};         // subtracted from every step's place while the layer is drawn
     std::vector<Step> layerSteps_;
     PainterStats stats_;
 };

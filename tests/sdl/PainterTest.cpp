@@ -106,6 +106,49 @@ TEST(Painter, PaintingOnlyWhatChangedDrawsWhatPaintingEverythingDraws) {
     EXPECT_EQ(plainPainter.stats().layersMade, 0);
 }
 
+// A layer over an opaque background holds only the rectangle of what lies over it, unless some
+// of that reaches beyond the view or the background blends; either way, painting with it draws
+// what painting everything draws.
+TEST(Painter, ALayerHoldsOnlyWhatLiesOverAnOpaqueBackground) {
+    struct Case {
+        const char* name;
+        bool opaqueBackground;
+        float tileX;             // the last tile's left edge, in view pixels
+        std::size_t layerBytes;  // four bytes a pixel
+    };
+    const Case cases[] = {
+        {"tiles within the view", true, 80, 4u * 95 * 40},
+        {"a tile partly beyond the view", true, 110, 4u * kSize * kSize},
+        {"a background that blends", false, 80, 4u * kSize * kSize},
+    };
+    for (const Case& c : cases) {
+        Canvas saving;
+        Canvas plain;
+        Painter savingPainter(saving.renderer(), true, true);
+        Painter plainPainter(plain.renderer(), false, false);
+        auto paint = [&](Canvas& canvas, Painter& painter, int frame) {
+            painter.Begin(WholeView(), {0.1f, 0.1f, 0.2f, 1});
+            painter.DrawTexture(canvas.Square(1, kSize, kSize, 0xFF203050, c.opaqueBackground),
+                                {0, 0, kSize, kSize}, {});
+            for (float x : {5.0f, 40.0f, c.tileX})
+                painter.DrawTexture(canvas.Square(2, 20, 20, 0x80FFFFFF), {x, 30, 20, 20}, {});
+            painter.DrawTexture(canvas.Square(3, 10, 40, 0xFFFFFFFF), {40, 10, 10, 40}, {});
+            // A sprite moving over the layer's rectangle and out of it.
+            const float y = static_cast<float>(frame % 90);
+            painter.DrawTexture(canvas.Square(4, 16, 16, 0xC0FF4000), {45, y, 16, 16}, {});
+            painter.End();
+        };
+        for (int frame = 0; frame < 120; ++frame) {
+            paint(saving, savingPainter, frame);
+            paint(plain, plainPainter, frame);
+            ASSERT_TRUE(saving.SamePicture(plain)) << c.name << ", frame " << frame;
+        }
+        EXPECT_GT(savingPainter.stats().partly, 100) << c.name;
+        EXPECT_EQ(savingPainter.stats().layerSteps, 7u) << c.name << ": the clear to the tiles";
+        EXPECT_EQ(savingPainter.layerBytes(), c.layerBytes) << c.name;
+    }
+}
+
 TEST(Painter, AnUnchangedPictureIsNotPaintedAgainUntilInvalidated) {
     Canvas canvas;
     Painter painter(canvas.renderer());
