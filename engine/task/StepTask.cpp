@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/log/Log.h"
-#include "engine/task/FramePool.h"
 
 namespace Engine {
 
@@ -22,14 +21,6 @@ StepTask::~StepTask() {
     if (h_) h_.destroy();
 }
 
-void* StepTask::promise_type::operator new(std::size_t size) {
-    return FramePool::Allocate(size);
-}
-
-void StepTask::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    FramePool::Free(frame, size);
-}
-
 void StepTask::promise_type::unhandled_exception() noexcept {
     if (state) state->error_ = std::current_exception();
 }
@@ -40,14 +31,6 @@ void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
 }
 
 // ---- TaskState ---------------------------------------------------------------
-
-void* TaskState::operator new(std::size_t size) {
-    return FramePool::Allocate(size);
-}
-
-void TaskState::operator delete(void* block, std::size_t size) noexcept {
-    FramePool::Free(block, size);
-}
 
 TaskState::TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
     : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {

@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/task/FramePool.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -89,8 +90,10 @@ class [[nodiscard]] StepTask {
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
         // Frames come from the task frame pool (FramePool.h).
-        static void* operator new(std::size_t size);
-        static void operator delete(void* frame, std::size_t size) noexcept;
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            FramePool::Free(frame, size);
+        }
     };
 
     StepTask() = default;
@@ -119,8 +122,10 @@ class TaskState {
     ~TaskState();
 
     // States come from the task frame pool (FramePool.h).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        FramePool::Free(block, size);
+    }
 
     [[nodiscard]] bool finished() const noexcept { return finished_; }
     [[nodiscard]] bool stopRequested() const noexcept { return stopRequested_; }
