@@ -17,10 +17,6 @@ StepTask& StepTask::operator=(StepTask&& o) noexcept {
     return *this;
 }
 
-StepTask::~StepTask() {
-    if (h_) h_.destroy();
-}
-
 void StepTask::promise_type::unhandled_exception() noexcept {
     if (state) state->error_ = std::current_exception();
 }
@@ -67,8 +63,10 @@ void TaskState::MarkFinished() noexcept {
 void TaskState::ClearWait() noexcept {
     using K = WaitSpec::Kind;
     const K kind = std::exchange(wait_.kind, K::None);
-    // A wait of frames or time holds nothing (each wait lets go of what it held when it ends).
-    if (kind == K::Frame || kind == K::GameTime || kind == K::RealTime) return;
+    // No wait, or a wait of frames or time, holds nothing (each wait lets go of what it held when
+    // it ends). These are the kinds up to RealTime.
+    static_assert(K::None < K::Frame && K::Frame < K::GameTime && K::GameTime < K::RealTime);
+    if (kind <= K::RealTime) return;
     wait_.custom = nullptr;
     if (wait_.cond) wait_.cond = nullptr;
     if (TaskState* target = std::exchange(wait_.target, nullptr)) {
@@ -169,14 +167,6 @@ TaskList::~TaskList() {
         s->OwnerGone();
         Remove(s);
     }
-}
-
-void TaskList::Add(TaskState* task) noexcept {
-    task->list_ = this;
-    task->listPrev_ = nullptr;
-    task->listNext_ = first_;
-    if (first_) first_->listPrev_ = task;
-    first_ = task;
 }
 
 void TaskList::Remove(TaskState* task) noexcept {

@@ -101,7 +101,9 @@ class [[nodiscard]] StepTask {
     StepTask& operator=(StepTask&& o) noexcept;
     StepTask(const StepTask&) = delete;
     StepTask& operator=(const StepTask&) = delete;
-    ~StepTask();
+    ~StepTask() {
+        if (h_) h_.destroy();
+    }
 
     [[nodiscard]] bool IsValid() const noexcept { return static_cast<bool>(h_); }
 
@@ -263,6 +265,14 @@ class TaskList {
     void Remove(TaskState* task) noexcept;
     TaskState* first_ = nullptr;
 };
+
+inline void TaskList::Add(TaskState* task) noexcept {
+    task->list_ = this;
+    task->listPrev_ = nullptr;
+    task->listNext_ = first_;
+    if (first_) first_->listPrev_ = task;
+    first_ = task;
+}
 
 // A handle to a started task; none by default. Copyable: copies refer to the same task.
 class TaskHandle {
