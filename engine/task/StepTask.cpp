@@ -28,23 +28,10 @@ void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
 
 // ---- TaskState ---------------------------------------------------------------
 
-TaskState::TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
-    : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
-    if (h_) h_.promise().state = this;
-}
-
 TaskState::~TaskState() {
     // Every waiter link and every wait on another task holds a reference, so none is left here.
     if (list_) list_->Remove(this);
     ReleaseFrame();
-}
-
-void TaskState::Resume() {
-    if (finished_ || !h_ || running_) return;
-    ClearWait();
-    running_ = true;
-    h_.resume();
-    running_ = false;
 }
 
 void TaskState::Stop() noexcept {
@@ -60,13 +47,7 @@ void TaskState::MarkFinished() noexcept {
     if (scheduler_) ++scheduler_->endedCount_;
 }
 
-void TaskState::ClearWait() noexcept {
-    using K = WaitSpec::Kind;
-    const K kind = std::exchange(wait_.kind, K::None);
-    // No wait, or a wait of frames or time, holds nothing (each wait lets go of what it held when
-    // it ends). These are the kinds up to RealTime.
-    static_assert(K::None < K::Frame && K::Frame < K::GameTime && K::GameTime < K::RealTime);
-    if (kind <= K::RealTime) return;
+void TaskState::ReleaseWaitHold() noexcept {
     wait_.custom = nullptr;
     if (wait_.cond) wait_.cond = nullptr;
     if (TaskState* target = std::exchange(wait_.target, nullptr)) {
@@ -208,13 +189,6 @@ void TaskAwaiter::await_resume() const {
 
 TaskScheduler::~TaskScheduler() {
     StopAll();
-}
-
-TaskState* TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
-    auto* state = new TaskState(std::move(task), owner, this);
-    state->AddRef();
-    tasks_.push_back(state);
-    return state;
 }
 
 TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {

@@ -118,7 +118,10 @@ class [[nodiscard]] StepTask {
 // references are counted without atomics.
 class TaskState {
   public:
-    TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler);
+    TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
+        : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
+        if (h_) h_.promise().state = this;
+    }
     TaskState(const TaskState&) = delete;
     TaskState& operator=(const TaskState&) = delete;
     ~TaskState();
@@ -134,7 +137,13 @@ class TaskState {
     [[nodiscard]] Behaviour* owner() const noexcept { return owner_; }
 
     // Runs the next step (the scheduler and StartTask call this).
-    void Resume();
+    void Resume() {
+        if (finished_ || !h_ || running_) return;
+        ClearWait();
+        running_ = true;
+        h_.resume();
+        running_ = false;
+    }
     // Asks the task to end (see the rules above).
     void Stop() noexcept;
     // Called by an awaiter: records a wait of frames or time (Frame, GameTime, RealTime), or
@@ -198,7 +207,16 @@ class TaskState {
     void Finish() noexcept;
     void MarkFinished() noexcept;
     // Forgets the wait that ended (or will never end): its condition, wait object and task.
-    void ClearWait() noexcept;
+    void ClearWait() noexcept {
+        using K = WaitSpec::Kind;
+        const K kind = std::exchange(wait_.kind, K::None);
+        // No wait, or a wait of frames or time, holds nothing (each wait lets go of what it held
+        // when it ends). These are the kinds up to RealTime.
+        static_assert(K::None < K::Frame && K::Frame < K::GameTime && K::GameTime < K::RealTime);
+        if (kind > K::RealTime) ReleaseWaitHold();
+    }
+    // ClearWait's part for a condition, a wait object or a task.
+    void ReleaseWaitHold() noexcept;
     void AddWaiter(TaskState* waiter) noexcept;
     void RemoveWaiter(TaskState* waiter) noexcept;
 
@@ -370,7 +388,12 @@ class TaskScheduler {
 
     // Takes `task` for `owner` without running it; Resume then runs its first step. The
     // scheduler holds the state until the task has ended.
-    TaskState* Adopt(StepTask task, Behaviour* owner);
+    TaskState* Adopt(StepTask task, Behaviour* owner) {
+        auto* state = new TaskState(std::move(task), owner, this);
+        state->AddRef();
+        tasks_.push_back(state);
+        return state;
+    }
     // Starts `task` for `owner` (none for tasks of the runtime itself): Adopt, then the first step.
     TaskHandle Start(StepTask task, Behaviour* owner);
     // Resumes every task whose wait is over, then frees the frames of ended tasks.
