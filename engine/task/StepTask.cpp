@@ -21,11 +21,6 @@ void StepTask::promise_type::unhandled_exception() noexcept {
     if (state) state->error_ = std::current_exception();
 }
 
-void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
-    TaskState* s = h.promise().state;
-    if (s) s->Finish();
-}
-
 // ---- TaskState ---------------------------------------------------------------
 
 TaskState::~TaskState() {
@@ -39,12 +34,6 @@ void TaskState::Stop() noexcept {
     stopRequested_ = true;
     // A suspended task ends where it waits; a running one ends at its next co_await.
     if (!running_) MarkFinished();
-}
-
-void TaskState::MarkFinished() noexcept {
-    if (finished_) return;
-    finished_ = true;
-    if (scheduler_) ++scheduler_->endedCount_;
 }
 
 void TaskState::ReleaseWaitHold() noexcept {

@@ -204,6 +204,7 @@ class TaskState {
     friend class TaskList;
     friend class TaskScheduler;
 
+    // The end of the routine: wakes its waiters, or logs an error nobody awaits.
     void Finish() noexcept;
     void MarkFinished() noexcept;
     // Forgets the wait that ended (or will never end): its condition, wait object and task.
@@ -411,5 +412,23 @@ class TaskScheduler {
     std::vector<TaskState*> ended_;  // scratch of Sweep, kept for its capacity
     std::size_t endedCount_ = 0;     // tasks that ended since the last sweep (an upper bound)
 };
+
+inline void TaskState::MarkFinished() noexcept {
+    if (finished_) return;
+    finished_ = true;
+    if (scheduler_) ++scheduler_->endedCount_;
+}
+
+inline void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
+    TaskState* s = h.promise().state;
+    if (!s) return;
+    // Most tasks end with nobody awaiting them and no error: nothing to wake or log.
+    if (!s->firstWaiter_ && !s->error_) {
+        s->MarkFinished();
+        s->running_ = false;
+        return;
+    }
+    s->Finish();
+}
 
 }  // namespace Engine
