@@ -81,10 +81,6 @@ AutoplayBot::AutoplayBot(std::uint64_t seed, int games, Engine::Ref<Engine::Butt
     if (settings_.extraTime) tally_.current().extraTime = GameTally::ExtraTime{};
 }
 
-bool AutoplayBot::done() const noexcept {
-    return static_cast<int>(records().size()) >= wanted_;
-}
-
 void AutoplayBot::AfterFrame() {
     if (records().size() > seen_) {
         seen_ = records().size();
