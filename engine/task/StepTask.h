@@ -172,11 +172,13 @@ class TaskState {
                 return false;
             case K::Frame:
                 return Time::frameCount() > wait_.setFrame;
+            // The time is tested first: a wait of time is mostly not over, and its frame seldom
+            // the one it began in.
             case K::GameTime:
-                return Time::frameCount() > wait_.setFrame && Time::timeAsDouble() >= wait_.until;
+                return Time::timeAsDouble() >= wait_.until && Time::frameCount() > wait_.setFrame;
             case K::RealTime:
-                return Time::frameCount() > wait_.setFrame &&
-                       Time::realtimeAsDouble() >= wait_.until;
+                return Time::realtimeAsDouble() >= wait_.until &&
+                       Time::frameCount() > wait_.setFrame;
             case K::Until:
                 return wait_.cond();
             case K::While:
