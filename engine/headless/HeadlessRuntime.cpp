@@ -38,6 +38,19 @@ HeadlessRuntime::~HeadlessRuntime() {
     DeviceClock::UseReal();
 }
 
+void HeadlessRuntime::Step(int frames) {
+    // One frame at a time is the usual call (a driver looking at the game after each frame).
+    if (frames == 1) {
+        Input::BeginFrame();
+        player_->Frame(options_.step);
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        Input::BeginFrame();
+        player_->Frame(options_.step);
+    }
+}
+
 void HeadlessRuntime::RunFor(double seconds) {
     const double end = Time::realtimeAsDouble() + seconds - options_.step * 0.5;
     while (Time::realtimeAsDouble() < end)

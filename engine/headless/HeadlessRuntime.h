@@ -15,7 +15,6 @@
 
 #include "engine/core/Backend.h"
 #include "engine/core/Player.h"
-#include "engine/input/Input.h"
 
 namespace Engine {
 
@@ -38,14 +37,8 @@ class HeadlessRuntime final : public Backend {
     // The step of the frames from now on (a replay sets each frame's own).
     void SetStep(double step) noexcept { options_.step = step; }
 
-    // Runs `frames` frames. Inline: a driver that looks at the game after each frame calls it
-    // once a frame.
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            Input::BeginFrame();
-            player_->Frame(options_.step);
-        }
-    }
+    // Runs `frames` frames.
+    void Step(int frames = 1);
     // Runs frames until `seconds` of real (virtual) time have passed.
     void RunFor(double seconds);
     // Runs frames until `done` holds (checked after each frame) or `maxSeconds` of virtual time
