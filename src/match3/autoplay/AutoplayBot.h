@@ -77,6 +77,8 @@ class AutoplayBot final {
         Engine::Ref<BaseGem> partner;
     };
 
+    // AfterFrame's look at the game, for a frame that may call for something.
+    [[gnu::noinline]] void LookAtFrame();
     [[nodiscard]] static bool BoardTakesTouches();
     [[nodiscard]] static bool HomeScreenShown();
     [[nodiscard]] bool ChooseMove(Move& move);
