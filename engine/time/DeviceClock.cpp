@@ -14,12 +14,9 @@ struct ClockState {
     double carry = 0;  // fraction of a microsecond not yet applied
 };
 
-// Constant-initialised, so it is there before any static object's constructor reads the clock,
-// and reaching it needs no test of a first use.
-constinit ClockState clockState;
-
 ClockState& State() {
-    return clockState;
+    static ClockState s;
+    return s;
 }
 
 DeviceClock::TimePoint VirtualNow(const ClockState& s) {
