@@ -20,11 +20,6 @@ struct AppState {
     std::atomic<bool> quit{false};
 };
 
-// Read by the player every frame: kept apart from the state above, which needs a guarded
-// first use; these are initialised before any code runs.
-constinit std::atomic<bool> paused{false};
-constinit std::atomic<int> activitiesInFront{0};
-
 AppState& State() {
     static AppState s;
     return s;
@@ -129,15 +124,6 @@ bool Application::quitRequested() noexcept {
 }
 void Application::ResetQuit() noexcept {
     State().quit = false;
-}
-bool Application::isPaused() noexcept {
-    return paused.load() || activitiesInFront.load() > 0;
-}
-void Application::AddActivityInFront(int delta) noexcept {
-    activitiesInFront += delta;
-}
-void Application::SetPaused(bool pause) noexcept {
-    paused = pause;
 }
 
 }  // namespace Engine

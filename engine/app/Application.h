@@ -6,6 +6,7 @@
 // the machine id itself never leaves the machine). Each can be overridden by a setting. The
 // package identifier and product name are set by the program at start-up.
 
+#include <atomic>
 #include <string>
 
 namespace Engine {
@@ -37,13 +38,20 @@ class Application {
 
     // Whether the app is paused as in the background: the window is minimised (the back end's
     // SetPaused) or another activity is in front of the player (ActivityInFront).
-    [[nodiscard]] static bool isPaused() noexcept;
+    // Inline: the player asks every frame.
+    [[nodiscard]] static bool isPaused() noexcept {
+        return paused_.load() || activitiesInFront_.load() > 0;
+    }
     // The back end's part: the window minimised (true) or back (false).
-    static void SetPaused(bool paused) noexcept;
+    static void SetPaused(bool paused) noexcept { paused_ = paused; }
 
   private:
     friend class ActivityInFront;
-    static void AddActivityInFront(int delta) noexcept;
+    static void AddActivityInFront(int delta) noexcept { activitiesInFront_ += delta; }
+
+    // Initialised before any code runs, unlike the state the other operations share.
+    static inline constinit std::atomic<bool> paused_{false};
+    static inline constinit std::atomic<int> activitiesInFront_{0};
 };
 
 // Another activity in front of the player, as the full-screen view of an ad SDK is on the phone.

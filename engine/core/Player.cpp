@@ -102,7 +102,7 @@ void Player::Frame(double realStep) {
     DeviceClock::Advance(realStep);
     MainThreadDispatcher::RunPending();
     if (!pendingLoads_.empty()) RunPendingLoads();
-    RunStarts();
+    if (!startQueue_.empty()) RunStarts();
     RunUpdates();
     scheduler_.Tick();
     // The queue's earliest due time is kept, so that a frame with none due costs one test.

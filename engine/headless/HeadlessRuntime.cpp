@@ -39,12 +39,17 @@ HeadlessRuntime::~HeadlessRuntime() {
 }
 
 void HeadlessRuntime::Step(int frames) {
-    // One frame at a time is the usual call (a driver looking at the game after each frame).
-    if (frames == 1) {
-        Input::BeginFrame();
-        player_->Frame(options_.step);
+    // One frame at a time is the usual call (a driver looking at the game after each frame): it
+    // goes straight to the frame, and more frames are a loop of their own.
+    if (frames != 1) {
+        RunFrames(frames);
         return;
     }
+    Input::BeginFrame();
+    player_->Frame(options_.step);
+}
+
+void HeadlessRuntime::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         Input::BeginFrame();
         player_->Frame(options_.step);

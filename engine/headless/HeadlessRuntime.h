@@ -52,6 +52,9 @@ class HeadlessRuntime final : public Backend {
     void WaitForNextFrame() override {}
 
   private:
+    // Step for any number of frames but one.
+    [[gnu::noinline]] void RunFrames(int frames);
+
     HeadlessOptions options_;
     std::unique_ptr<Player> player_;
 };

@@ -35,7 +35,9 @@ Ref<Camera> Camera::main() {
     if (!Player::Exists()) return {};
     // The answer rarely changes: keep the last one while it still qualifies.
     static Ref<Camera> last;
-    if (last && last->isActiveAndEnabled() && last->gameObjectPtr()->CompareTag("MainCamera"))
+    // The kept camera is read through its address: active and enabled, it has an object.
+    if (const Camera* kept = last.get();
+        kept && kept->isActiveAndEnabled() && kept->gameObjectPtr()->CompareTag("MainCamera"))
         return last;
     last = {};
     for (const auto& b : Player::Current().behaviours()) {

@@ -93,12 +93,19 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
             ++met;
             continue;
         }
-        if (!r.collider->isActiveAndEnabled()) continue;
-        if (r.box ? BoxContains(*r.box, origin) : r.collider->OverlapPoint(origin)) {
-            // Not gone: the object is there, and it is this collider.
-            hit = {Ref<Collider2D>(std::shared_ptr<Collider2D>(r.ref.lock(), r.collider)), origin};
-            break;
+        if (r.box) {
+            // A box is tested by its bounds first, as most boxes do not hold the point, and then
+            // for being active and enabled. Its object is the one it was added to, held while the
+            // box is there; the bounds read only its world transform, which is kept once known.
+            if (!r.box->gameObjectPtr() || !BoxContains(*r.box, origin) ||
+                !r.collider->isActiveAndEnabled())
+                continue;
+        } else if (!r.collider->isActiveAndEnabled() || !r.collider->OverlapPoint(origin)) {
+            continue;
         }
+        // Not gone: the object is there, and it is this collider.
+        hit = {Ref<Collider2D>(std::shared_ptr<Collider2D>(r.ref.lock(), r.collider)), origin};
+        break;
     }
     if (met > kSweepAfter) Sweep(registry);
     return hit;

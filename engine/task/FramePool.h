@@ -6,16 +6,79 @@
 // bytes up to 2 KiB) on a free list of the allocating thread and reused for the next block of that
 // class; larger blocks go to the heap. Kept blocks are not returned to the heap. Built with
 // AddressSanitizer, every block goes to the heap, so that a use after free is still caught.
+//
+// Allocate and Free are inline: their callers pass sizes known when they are compiled, so a
+// block's class is worked out then and taking or giving back a kept block is a list step.
 
+#include <array>
 #include <cstddef>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MATCH3_FRAME_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MATCH3_FRAME_POOL_OFF 1
+#endif
+#endif
+
 namespace Engine::FramePool {
 
+namespace Detail {
+
+constexpr std::size_t kGranule = 64;
+constexpr std::size_t kClasses = 32;  // up to 2 KiB
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+#ifndef MATCH3_FRAME_POOL_OFF
+// The free lists of this thread. Plain pointers, never destroyed: a block freed while the
+// program ends (a task held by a static object) still finds its list.
+inline thread_local constinit std::array<FreeBlock*, kClasses> heads{};
+#endif
+
+// The size class of a block of `size` bytes; kClasses or more for a block too large to keep.
+constexpr std::size_t ClassOf(std::size_t size) noexcept {
+    return size == 0 ? 0 : (size - 1) / kGranule;
+}
+
+}  // namespace Detail
+
 // A block of at least `size` bytes, aligned for any fundamental type.
-[[nodiscard]] void* Allocate(std::size_t size);
+[[nodiscard]] inline void* Allocate(std::size_t size) {
+#ifndef MATCH3_FRAME_POOL_OFF
+    const std::size_t c = Detail::ClassOf(size);
+    if (c < Detail::kClasses) {
+        Detail::FreeBlock*& head = Detail::heads[c];
+        if (Detail::FreeBlock* block = head) {
+            head = block->next;
+            return block;
+        }
+        return ::operator new((c + 1) * Detail::kGranule);
+    }
+#endif
+    return ::operator new(size);
+}
+
 // Gives back a block from Allocate(size) (the same size).
-void Free(void* block, std::size_t size) noexcept;
+inline void Free(void* block, std::size_t size) noexcept {
+    if (!block) return;
+#ifndef MATCH3_FRAME_POOL_OFF
+    const std::size_t c = Detail::ClassOf(size);
+    if (c < Detail::kClasses) {
+        auto* free = static_cast<Detail::FreeBlock*>(block);
+        Detail::FreeBlock*& head = Detail::heads[c];
+        free->next = head;
+        head = free;
+        return;
+    }
+#else
+    (void)size;
+#endif
+    ::operator delete(block);
+}
 
 // An allocator for std::allocate_shared over the pool.
 template <class T>

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/log/Log.h"
-#include "engine/task/FramePool.h"
 
 namespace Engine {
 
@@ -18,54 +17,16 @@ StepTask& StepTask::operator=(StepTask&& o) noexcept {
     return *this;
 }
 
-StepTask::~StepTask() {
-    if (h_) h_.destroy();
-}
-
-void* StepTask::promise_type::operator new(std::size_t size) {
-    return FramePool::Allocate(size);
-}
-
-void StepTask::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    FramePool::Free(frame, size);
-}
-
 void StepTask::promise_type::unhandled_exception() noexcept {
     if (state) state->error_ = std::current_exception();
 }
 
-void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
-    TaskState* s = h.promise().state;
-    if (s) s->Finish();
-}
-
 // ---- TaskState ---------------------------------------------------------------
-
-void* TaskState::operator new(std::size_t size) {
-    return FramePool::Allocate(size);
-}
-
-void TaskState::operator delete(void* block, std::size_t size) noexcept {
-    FramePool::Free(block, size);
-}
-
-TaskState::TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
-    : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
-    if (h_) h_.promise().state = this;
-}
 
 TaskState::~TaskState() {
     // Every waiter link and every wait on another task holds a reference, so none is left here.
     if (list_) list_->Remove(this);
     ReleaseFrame();
-}
-
-void TaskState::Resume() {
-    if (finished_ || !h_ || running_) return;
-    ClearWait();
-    running_ = true;
-    h_.resume();
-    running_ = false;
 }
 
 void TaskState::Stop() noexcept {
@@ -75,17 +36,7 @@ void TaskState::Stop() noexcept {
     if (!running_) MarkFinished();
 }
 
-void TaskState::MarkFinished() noexcept {
-    if (finished_) return;
-    finished_ = true;
-    if (scheduler_) ++scheduler_->endedCount_;
-}
-
-void TaskState::ClearWait() noexcept {
-    using K = WaitSpec::Kind;
-    const K kind = std::exchange(wait_.kind, K::None);
-    // A wait of frames or time holds nothing (each wait lets go of what it held when it ends).
-    if (kind == K::Frame || kind == K::GameTime || kind == K::RealTime) return;
+void TaskState::ReleaseWaitHold() noexcept {
     wait_.custom = nullptr;
     if (wait_.cond) wait_.cond = nullptr;
     if (TaskState* target = std::exchange(wait_.target, nullptr)) {
@@ -188,14 +139,6 @@ TaskList::~TaskList() {
     }
 }
 
-void TaskList::Add(TaskState* task) noexcept {
-    task->list_ = this;
-    task->listPrev_ = nullptr;
-    task->listNext_ = first_;
-    if (first_) first_->listPrev_ = task;
-    first_ = task;
-}
-
 void TaskList::Remove(TaskState* task) noexcept {
     if (task->listPrev_)
         task->listPrev_->listNext_ = task->listNext_;
@@ -235,13 +178,6 @@ void TaskAwaiter::await_resume() const {
 
 TaskScheduler::~TaskScheduler() {
     StopAll();
-}
-
-TaskState* TaskScheduler::Adopt(StepTask task, Behaviour* owner) {
-    auto* state = new TaskState(std::move(task), owner, this);
-    state->AddRef();
-    tasks_.push_back(state);
-    return state;
 }
 
 TaskHandle TaskScheduler::Start(StepTask task, Behaviour* owner) {

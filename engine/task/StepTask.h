@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/task/FramePool.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -89,8 +90,10 @@ class [[nodiscard]] StepTask {
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
         // Frames come from the task frame pool (FramePool.h).
-        static void* operator new(std::size_t size);
-        static void operator delete(void* frame, std::size_t size) noexcept;
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            FramePool::Free(frame, size);
+        }
     };
 
     StepTask() = default;
@@ -98,7 +101,9 @@ class [[nodiscard]] StepTask {
     StepTask& operator=(StepTask&& o) noexcept;
     StepTask(const StepTask&) = delete;
     StepTask& operator=(const StepTask&) = delete;
-    ~StepTask();
+    ~StepTask() {
+        if (h_) h_.destroy();
+    }
 
     [[nodiscard]] bool IsValid() const noexcept { return static_cast<bool>(h_); }
 
@@ -113,21 +118,32 @@ class [[nodiscard]] StepTask {
 // references are counted without atomics.
 class TaskState {
   public:
-    TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler);
+    TaskState(StepTask task, Behaviour* owner, TaskScheduler* scheduler)
+        : h_(std::exchange(task.h_, {})), owner_(owner), scheduler_(scheduler) {
+        if (h_) h_.promise().state = this;
+    }
     TaskState(const TaskState&) = delete;
     TaskState& operator=(const TaskState&) = delete;
     ~TaskState();
 
     // States come from the task frame pool (FramePool.h).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        FramePool::Free(block, size);
+    }
 
     [[nodiscard]] bool finished() const noexcept { return finished_; }
     [[nodiscard]] bool stopRequested() const noexcept { return stopRequested_; }
     [[nodiscard]] Behaviour* owner() const noexcept { return owner_; }
 
     // Runs the next step (the scheduler and StartTask call this).
-    void Resume();
+    void Resume() {
+        if (finished_ || !h_ || running_) return;
+        ClearWait();
+        running_ = true;
+        h_.resume();
+        running_ = false;
+    }
     // Asks the task to end (see the rules above).
     void Stop() noexcept;
     // Called by an awaiter: records a wait of frames or time (Frame, GameTime, RealTime), or
@@ -156,11 +172,13 @@ class TaskState {
                 return false;
             case K::Frame:
                 return Time::frameCount() > wait_.setFrame;
+            // The time is tested first: a wait of time is mostly not over, and its frame seldom
+            // the one it began in.
             case K::GameTime:
-                return Time::frameCount() > wait_.setFrame && Time::timeAsDouble() >= wait_.until;
+                return Time::timeAsDouble() >= wait_.until && Time::frameCount() > wait_.setFrame;
             case K::RealTime:
-                return Time::frameCount() > wait_.setFrame &&
-                       Time::realtimeAsDouble() >= wait_.until;
+                return Time::realtimeAsDouble() >= wait_.until &&
+                       Time::frameCount() > wait_.setFrame;
             case K::Until:
                 return wait_.cond();
             case K::While:
@@ -188,10 +206,20 @@ class TaskState {
     friend class TaskList;
     friend class TaskScheduler;
 
+    // The end of the routine: wakes its waiters, or logs an error nobody awaits.
     void Finish() noexcept;
     void MarkFinished() noexcept;
     // Forgets the wait that ended (or will never end): its condition, wait object and task.
-    void ClearWait() noexcept;
+    void ClearWait() noexcept {
+        using K = WaitSpec::Kind;
+        const K kind = std::exchange(wait_.kind, K::None);
+        // No wait, or a wait of frames or time, holds nothing (each wait lets go of what it held
+        // when it ends). These are the kinds up to RealTime.
+        static_assert(K::None < K::Frame && K::Frame < K::GameTime && K::GameTime < K::RealTime);
+        if (kind > K::RealTime) ReleaseWaitHold();
+    }
+    // ClearWait's part for a condition, a wait object or a task.
+    void ReleaseWaitHold() noexcept;
     void AddWaiter(TaskState* waiter) noexcept;
     void RemoveWaiter(TaskState* waiter) noexcept;
 
@@ -258,6 +286,14 @@ class TaskList {
     void Remove(TaskState* task) noexcept;
     TaskState* first_ = nullptr;
 };
+
+inline void TaskList::Add(TaskState* task) noexcept {
+    task->list_ = this;
+    task->listPrev_ = nullptr;
+    task->listNext_ = first_;
+    if (first_) first_->listPrev_ = task;
+    first_ = task;
+}
 
 // A handle to a started task; none by default. Copyable: copies refer to the same task.
 class TaskHandle {
@@ -355,7 +391,12 @@ class TaskScheduler {
 
     // Takes `task` for `owner` without running it; Resume then runs its first step. The
     // scheduler holds the state until the task has ended.
-    TaskState* Adopt(StepTask task, Behaviour* owner);
+    TaskState* Adopt(StepTask task, Behaviour* owner) {
+        auto* state = new TaskState(std::move(task), owner, this);
+        state->AddRef();
+        tasks_.push_back(state);
+        return state;
+    }
     // Starts `task` for `owner` (none for tasks of the runtime itself): Adopt, then the first step.
     TaskHandle Start(StepTask task, Behaviour* owner);
     // Resumes every task whose wait is over, then frees the frames of ended tasks.
@@ -373,5 +414,23 @@ class TaskScheduler {
     std::vector<TaskState*> ended_;  // scratch of Sweep, kept for its capacity
     std::size_t endedCount_ = 0;     // tasks that ended since the last sweep (an upper bound)
 };
+
+inline void TaskState::MarkFinished() noexcept {
+    if (finished_) return;
+    finished_ = true;
+    if (scheduler_) ++scheduler_->endedCount_;
+}
+
+inline void StepTask::FinalAwaiter::await_suspend(Handle h) noexcept {
+    TaskState* s = h.promise().state;
+    if (!s) return;
+    // Most tasks end with nobody awaiting them and no error: nothing to wake or log.
+    if (!s->firstWaiter_ && !s->error_) {
+        s->MarkFinished();
+        s->running_ = false;
+        return;
+    }
+    s->Finish();
+}
 
 }  // namespace Engine

@@ -33,7 +33,15 @@ class Time {
 
     // Runtime only: begins a frame that lasted `realStep` seconds; with `gamePaused` game time
     // stands still (a step of 0) while real time advances.
-    static void BeginFrame(double realStep, bool gamePaused = false) noexcept;
+    // Inline: the frame calls it once, and it is a few additions.
+    static void BeginFrame(double realStep, bool gamePaused = false) noexcept {
+        if (realStep < 0) realStep = 0;
+        unscaledDeltaTime_ = realStep;
+        realTime_ += realStep;
+        deltaTime_ = gamePaused ? 0 : realStep * timeScale_;
+        time_ += deltaTime_;
+        ++frameCount_;
+    }
     // Runtime only: back to zero (a new runtime).
     static void Reset() noexcept;
 

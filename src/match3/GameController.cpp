@@ -115,9 +115,13 @@ void GameController::CoverViewWithBackground() {
 
 void GameController::Update() {
     if (state != GameState::Playing) return;
-    SetTimeLeft(timeLeft() - Engine::Time::deltaTime());
-    if (score() >= currentGoalScore()) ReachGoal();
-    if (timeLeft() <= 0) GameOver();
+    // Every frame of a game: the registered controller is reached once, and the time is set as
+    // SetTimeLeft sets it.
+    GameController& self = *instance();
+    self._timeLeft = std::max(self._timeLeft - Engine::Time::deltaTime(), 0.0f);
+    UIController::UpdateTimeLeft(self._timeLeft);
+    if (self._score >= self._currentGoalScore) ReachGoal();
+    if (self._timeLeft <= 0) GameOver();
 }
 
 void GameController::ReachGoal() {

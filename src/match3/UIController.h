@@ -14,6 +14,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/task/StepTask.h"
+#include "engine/time/Time.h"
 #include "engine/ui/UiElements.h"
 #include "src/utilities/SingletonBehaviour.h"
 
@@ -60,9 +61,10 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
         // Every frame of a game comes here: the display and the warning change only now and
         // then, so both are written out of line.
         UIController& self = *instance();
-        if (timeLeft <= kWarningSeconds)
-            self.WarnTimeRunningOut();
-        else if (timeLeft > kWarningSeconds)
+        if (timeLeft <= kWarningSeconds) {
+            // The pulse's own once-a-second test, in line: most of these frames come too soon.
+            if (Engine::Time::time() - self.timePulse > 1) self.WarnTimeRunningOut();
+        } else if (timeLeft > kWarningSeconds)
             self.timePulse = 0;
         // Within the shown second's range the whole seconds are those shown (see ShowTimeLeft).
         const double millis = static_cast<double>(timeLeft) * 1000.0;

@@ -81,11 +81,19 @@ AutoplayBot::AutoplayBot(std::uint64_t seed, int games, Engine::Ref<Engine::Butt
     if (settings_.extraTime) tally_.current().extraTime = GameTally::ExtraTime{};
 }
 
-bool AutoplayBot::done() const noexcept {
-    return static_cast<int>(records().size()) >= wanted_;
+void AutoplayBot::AfterFrame() {
+    // Most frames of a game: no game has ended, no card or home screen is awaited, no extra time
+    // is to be taken, no gesture is under way and the board takes no touch. LookAtFrame would do
+    // nothing then; this frame's test needs no frame of its own.
+    if (records().size() <= seen_ && !waitingForHome_ && !settings_.extraTime &&
+        gesture_ == Gesture::None &&
+        (GameController::state != GameState::Playing || BoardController::updatingBoard ||
+         TouchController::cancel))
+        return;
+    LookAtFrame();
 }
 
-void AutoplayBot::AfterFrame() {
+void AutoplayBot::LookAtFrame() {
     if (records().size() > seen_) {
         seen_ = records().size();
         waitingForHome_ = true;

@@ -61,10 +61,12 @@ class AutoplayBot final {
 
     // Looks at the game after a frame and scripts the next input.
     void AfterFrame();
-    // True once every wanted game has ended.
-    [[nodiscard]] bool done() const noexcept;
     [[nodiscard]] const std::vector<GameRecord>& records() const noexcept {
         return tally_.records();
+    }
+    // True once every wanted game has ended (asked after every frame).
+    [[nodiscard]] bool done() const noexcept {
+        return static_cast<int>(records().size()) >= wanted_;
     }
 
   private:
@@ -75,6 +77,8 @@ class AutoplayBot final {
         Engine::Ref<BaseGem> partner;
     };
 
+    // AfterFrame's look at the game, for a frame that may call for something.
+    [[gnu::noinline]] void LookAtFrame();
     [[nodiscard]] static bool BoardTakesTouches();
     [[nodiscard]] static bool HomeScreenShown();
     [[nodiscard]] bool ChooseMove(Move& move);

@@ -25,12 +25,17 @@ void BoardTiles::Update() {
     // Most frames follow the same live group on an active object: its alpha is all there is
     // to read (FollowedAlpha's last case, with nothing to take up).
     const Engine::CanvasGroup* group = follow.get();
-    if (group && group == followed_.get() && group->IsAlive() &&
-        followedObject_->activeInHierarchy()) {
+    const Engine::GameObject* object = followedObject_.get();
+    if (group && group == followed_.get() && group->IsAlive() && object &&
+        object->activeInHierarchy()) {
         const float a = group->alpha();
         if (a != alpha_) SetAlpha(a);
         return;
     }
+    TakeUpFollowedAlpha();
+}
+
+void BoardTiles::TakeUpFollowedAlpha() {
     const float a = FollowedAlpha();
     if (a != alpha_) SetAlpha(a);
 }

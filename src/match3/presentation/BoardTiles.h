@@ -35,6 +35,9 @@ class BoardTiles : public Engine::Behaviour {
 
   private:
     [[nodiscard]] [[gnu::noinline]] float FollowedAlpha();
+    // Update's step when the group followed may have changed (FollowedAlpha), out of line so
+    // that the usual frame's step needs no frame of its own.
+    [[gnu::noinline]] void TakeUpFollowedAlpha();
     [[gnu::noinline]] void SetAlpha(float alpha);
 
     std::vector<Engine::Ref<Engine::SpriteRenderer>> tiles_;
