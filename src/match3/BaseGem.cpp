@@ -24,6 +24,11 @@ namespace {
 constexpr float kDragDistance = 0.75f;
 }  // namespace
 
+BaseGem::~BaseGem() {
+    // The batch moving this gem holds no reference to it: the gem leaves it first.
+    if (batch_) LeaveMotion();
+}
+
 void BaseGem::Awake() {
     // Components are only ever appended: a part built first of its type, still alive on this
     // object, is what the search would find.
@@ -141,7 +146,7 @@ float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
 void BaseGem::LeaveMotion() {
     if (GemMotionBatch* batch = batch_) {
         GemMotion& motion = batch->motions[batchIndex_];
-        if (motion.gem.get() == this) batch->End(motion);
+        if (motion.gem == this) batch->End(motion);
         batch_ = nullptr;
         moveTask = {};
         return;
