@@ -128,12 +128,11 @@ void BaseGem::SetType(const GemData& gemData) {
 }
 
 void BaseGem::SetPosition(Vector2Int value) {
-    KindGrid& kinds = BoardController::kindGrid;
-    kinds.Leave(*this, position);
+    const Vector2Int from = position;
     position = value;
     auto& board = BoardController::gemBoard;
     board(value.x, value.y) = Engine::RefTo(this);
-    kinds.Put(*this, value, board.GetLength(0), board.GetLength(1));
+    BoardController::kindGrid.Move(*this, from, value, board.GetLength(0), board.GetLength(1));
 }
 
 float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
