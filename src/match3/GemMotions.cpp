@@ -52,9 +52,11 @@ void GemMotionBatch::End(GemMotion& motion) {
     motion.gem = nullptr;
     motion.object = nullptr;
     --moving;
+    ++holes;
 }
 
-void GemMotionBatch::Step() {
+// Inlined in its one caller, the batch's task, which resumes for it every frame.
+[[gnu::always_inline]] inline void GemMotionBatch::Step() {
     // Nothing in a step changes the clock, so it is read once for every motion.
     const std::int64_t frame = Engine::Time::frameCount();
     const double now = Engine::Time::timeAsDouble();
@@ -80,7 +82,7 @@ void GemMotionBatch::Step() {
                                  placer))
             End(*motion);
     }
-    if (motions.size() - moving > moving) CloseUp();
+    if (holes > moving) CloseUp();
 }
 
 void GemMotionBatch::CloseUp() {
@@ -93,6 +95,7 @@ void GemMotionBatch::CloseUp() {
         ++kept;
     }
     motions.erase(motions.begin() + (kept - first), motions.end());
+    holes = 0;
 }
 
 Engine::StepTask GemMotions::IEDrive(std::shared_ptr<GemMotionBatch> batch) {

@@ -52,6 +52,7 @@ struct GemMotionBatch {
     // step finds the holes outnumbering the motions still going, and closes the list up.
     std::vector<GemMotion> motions;
     std::size_t moving = 0;  // motions not yet ended
+    std::size_t holes = 0;   // ended motions still in the list
     Engine::TaskHandle task;
 
     // Ends `motion`: the gem is no longer moved by this batch.
