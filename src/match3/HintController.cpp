@@ -123,17 +123,24 @@ void HintController::SnapshotSearch() {
     for (const MoveFinder::Move& move : s.moves) {
         while (nextSpare < spare.size() && spare[nextSpare].use_count() != 1)
             ++nextSpare;
+        const Ref<BaseGem>& gem = *s.gems[static_cast<std::size_t>(move.cell)];
         std::shared_ptr<HintInfo> hint;
         if (nextSpare < spare.size()) {
+            // A record often names the same gems as last time: those entries stay as they are.
             hint = std::move(spare[nextSpare++]);
-            hint->gem = *s.gems[static_cast<std::size_t>(move.cell)];
+            if (hint->gem.get() != gem.get()) hint->gem = gem;
             hint->currentSwap.Reset();
-            hint->swaps.clear();
+            std::vector<Ref<BaseGem>>& swaps = hint->swaps;
+            swaps.resize(static_cast<std::size_t>(move.partnerCount));
+            for (std::size_t i = 0; i < swaps.size(); ++i) {
+                const Ref<BaseGem>& partner = *s.gems[static_cast<std::size_t>(move.partners[i])];
+                if (swaps[i].get() != partner.get()) swaps[i] = partner;
+            }
         } else {
-            hint = std::make_shared<HintInfo>(*s.gems[static_cast<std::size_t>(move.cell)]);
+            hint = std::make_shared<HintInfo>(gem);
+            for (std::int32_t i = 0; i < move.partnerCount; ++i)
+                hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         }
-        for (std::int32_t i = 0; i < move.partnerCount; ++i)
-            hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         hints.push_back(std::move(hint));
     }
     spare.clear();
