@@ -15,7 +15,9 @@ float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay)
     // A batch whose task has ended (every gem arrived) takes no more gems.
     if (batch_ && batch_->task.IsSet() && !batch_->task.IsRunning()) batch_.reset();
     if (!batch_) {
-        batch_ = std::make_shared<GemMotionBatch>();
+        // A batch lives for a few frames: its blocks are recycled (FramePool.h).
+        batch_ =
+            std::allocate_shared<GemMotionBatch>(Engine::FramePool::Allocator<GemMotionBatch>());
         batch_->motions.reserve(16);
     }
     GemMotionBatch& batch = *batch_;

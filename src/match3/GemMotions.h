@@ -20,6 +20,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/task/FramePool.h"
 #include "engine/task/StepTask.h"
 
 class BaseGem;
@@ -50,7 +51,7 @@ struct GemMotionBatch {
 
     // The motions in the order they were given. An ended one stays as a hole (no gem) until a
     // step finds the holes outnumbering the motions still going, and closes the list up.
-    std::vector<GemMotion> motions;
+    std::vector<GemMotion, Engine::FramePool::Allocator<GemMotion>> motions;
     std::size_t moving = 0;  // motions not yet ended
     std::size_t holes = 0;   // ended motions still in the list
     Engine::TaskHandle task;
