@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/random/Random.h"
+#include "engine/task/FramePool.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/MoveFinder.h"
@@ -12,6 +13,12 @@
 using Engine::Ref;
 
 namespace {
+
+// A hint record lives until a search after the board next changes: its blocks are recycled
+// (FramePool.h).
+std::shared_ptr<HintInfo> NewHint(const Ref<BaseGem>& gem) {
+    return std::allocate_shared<HintInfo>(Engine::FramePool::Allocator<HintInfo>(), gem);
+}
 
 // Scratch space of the snapshot search, kept between searches (main thread only).
 struct SnapshotScratch {
@@ -137,7 +144,7 @@ void HintController::SnapshotSearch() {
                 if (swaps[i].get() != partner.get()) swaps[i] = partner;
             }
         } else {
-            hint = std::make_shared<HintInfo>(gem);
+            hint = NewHint(gem);
             for (std::int32_t i = 0; i < move.partnerCount; ++i)
                 hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         }
@@ -184,10 +191,10 @@ std::shared_ptr<HintInfo> HintController::GetHint(const Ref<BaseGem>& gem,
     std::shared_ptr<MatchInfo> m2 = otherGem->GetMatch();
     std::shared_ptr<HintInfo> result;
     if (m1->isValid()) {
-        result = gemHint ? gemHint : std::make_shared<HintInfo>(gem);
+        result = gemHint ? gemHint : NewHint(gem);
         result->swaps.push_back(otherGem);
     } else if (m2->isValid()) {
-        result = otherHint ? otherHint : std::make_shared<HintInfo>(otherGem);
+        result = otherHint ? otherHint : NewHint(otherGem);
         result->swaps.push_back(gem);
     }
     BoardController::SwapGems(gem, otherGem);
