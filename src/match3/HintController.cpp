@@ -137,7 +137,7 @@ void HintController::SnapshotSearch() {
             hint = std::move(spare[nextSpare++]);
             if (hint->gem.get() != gem.get()) hint->gem = gem;
             hint->currentSwap.Reset();
-            std::vector<Ref<BaseGem>>& swaps = hint->swaps;
+            auto& swaps = hint->swaps;
             swaps.resize(static_cast<std::size_t>(move.partnerCount));
             for (std::size_t i = 0; i < swaps.size(); ++i) {
                 const Ref<BaseGem>& partner = *s.gems[static_cast<std::size_t>(move.partners[i])];
