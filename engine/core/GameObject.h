@@ -95,9 +95,16 @@ class GameObject final : public Object {
         // object.SetPosition(world).
         void Place(GameObject& object, Vector3 world) noexcept {
             if (!Under(object)) {
-                object.SetPosition(world);
                 Learn(object);
-                return;
+                if (!Under(object)) {
+                    // The general way, which may start a new epoch; the next placement learns
+                    // its parent again.
+                    object.SetPosition(world);
+                    epoch_ = transformEpoch_;
+                    parent_ = nullptr;
+                    parentRef_ = nullptr;
+                    return;
+                }
             }
             const Vector3 base = parent_->worldPosition_;
             object.localPosition_ = world - base;
@@ -115,9 +122,9 @@ class GameObject final : public Object {
             return parentRef_ && !object.parent_.owner_before(*parentRef_) &&
                    !parentRef_->owner_before(object.parent_) && object.children_.empty();
         }
-        // Tests the parent of `object`, just placed the general way.
+        // Tests the parent of `object`: SetPosition's inline way needs it alive, its world
+        // transform known for the current epoch and its world scale one.
         void Learn(const GameObject& object) noexcept {
-            epoch_ = transformEpoch_;
             const GameObject* p = object.LiveParent();
             const bool usable = p && p->cacheEpoch_ == epoch_ && p->worldScaleIsOne_;
             parent_ = usable ? p : nullptr;
