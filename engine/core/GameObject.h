@@ -83,6 +83,61 @@ class GameObject final : public Object {
         }
         SetPositionSlow(world);
     }
+    // Places many objects one after another (a batch of motions), each exactly as SetPosition
+    // would. For a run of leaf children of one parent, what is the same for all of them (the
+    // parent is alive, its world transform is known for the current epoch, its world scale is
+    // one) is tested at the first of them, not at every placement. While a placer is in use,
+    // only its own placements may change transforms, and every object it has placed must stay.
+    class Placer {
+      public:
+        // object.position().
+        [[nodiscard]] Vector3 Position(const GameObject& object) const noexcept {
+            if (object.cacheEpoch_ != epoch_) object.ComputeWorldCache();
+            return object.worldPosition_;
+        }
+        // object.SetPosition(world).
+        void Place(GameObject& object, Vector3 world) noexcept {
+            if (!Under(object)) {
+                Learn(object);
+                if (!Under(object)) {
+                    // The general way, which may start a new epoch; the next placement learns
+                    // its parent again.
+                    object.SetPosition(world);
+                    epoch_ = transformEpoch_;
+                    parent_ = nullptr;
+                    parentRef_ = nullptr;
+                    return;
+                }
+            }
+            const Vector3 base = parent_->worldPosition_;
+            object.localPosition_ = world - base;
+            object.worldPosition_ = base + object.localPosition_;
+            if (object.cacheEpoch_ == epoch_) return;  // its world scale is its own, already
+            object.worldScale_ = object.localScale_ * 1.0f;
+            object.worldScaleIsOne_ = object.localScaleIsOne_;
+            object.cacheEpoch_ = epoch_;
+        }
+
+      private:
+        // True when `object` is a leaf child of the parent tested last (the same owner: a
+        // freed parent's address may be another object's by now).
+        [[nodiscard]] bool Under(const GameObject& object) const noexcept {
+            return parentRef_ && !object.parent_.owner_before(*parentRef_) &&
+                   !parentRef_->owner_before(object.parent_) && object.children_.empty();
+        }
+        // Tests the parent of `object`: SetPosition's inline way needs it alive, its world
+        // transform known for the current epoch and its world scale one.
+        void Learn(const GameObject& object) noexcept {
+            const GameObject* p = object.LiveParent();
+            const bool usable = p && p->cacheEpoch_ == epoch_ && p->worldScaleIsOne_;
+            parent_ = usable ? p : nullptr;
+            parentRef_ = usable ? &object.parent_ : nullptr;
+        }
+
+        const GameObject* parent_ = nullptr;
+        const std::weak_ptr<GameObject>* parentRef_ = nullptr;
+        std::uint64_t epoch_ = transformEpoch_;
+    };
     [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
     void SetLocalPosition(Vector3 local) noexcept {
         localPosition_ = local;

@@ -25,6 +25,11 @@ namespace {
 constexpr float kDragDistance = 0.75f;
 }  // namespace
 
+BaseGem::~BaseGem() {
+    // The batch moving this gem holds no reference to it: the gem leaves it first.
+    if (batch_) LeaveMotion();
+}
+
 void BaseGem::Awake() {
     // Components are only ever appended: a part built first of its type, still alive on this
     // object, is what the search would find.
@@ -124,12 +129,11 @@ void BaseGem::SetType(const GemData& gemData) {
 }
 
 void BaseGem::SetPosition(Vector2Int value) {
-    KindGrid& kinds = BoardController::kindGrid;
-    kinds.Leave(*this, position);
+    const Vector2Int from = position;
     position = value;
     auto& board = BoardController::gemBoard;
     board(value.x, value.y) = Engine::RefTo(this);
-    kinds.Put(*this, value, board.GetLength(0), board.GetLength(1));
+    BoardController::kindGrid.Move(*this, from, value, board.GetLength(0), board.GetLength(1));
 }
 
 float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
@@ -142,7 +146,7 @@ float BaseGem::MoveTo(Vector3 target, float speed, float delay) {
 void BaseGem::LeaveMotion() {
     if (GemMotionBatch* batch = batch_) {
         GemMotion& motion = batch->motions[batchIndex_];
-        if (motion.gem.get() == this) batch->End(motion);
+        if (motion.gem == this) batch->End(motion);
         batch_ = nullptr;
         moveTask = {};
         return;

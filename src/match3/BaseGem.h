@@ -41,6 +41,8 @@ using GemPredicate = std::function<bool(const Engine::Ref<BaseGem>&)>;
 
 class BaseGem : public Engine::Behaviour, public ITouchable {
   public:
+    ~BaseGem() override;
+
     // The running motion of this gem: its IEMoveTo, or the task of the batch moving it with
     // others (GemMotions).
     Engine::TaskHandle moveTask;
@@ -97,6 +99,9 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // frame's delta time): true when the object was already there (placed exactly on `target`,
     // the motion ends), false when it moved and the motion goes on next frame.
     static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step);
+    // The same step, reading and placing the object through `placer` (a batch of motions).
+    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step,
+                                   Engine::GameObject::Placer& placer);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -145,20 +150,34 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     bool kindsStale_ = false;
 };
 
-inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step) {
+namespace BaseGemStep {
+// StepTowards's body, with `here` the object's position and `place` its placement.
+template <class Place>
+inline bool Towards(Engine::Vector3 here, Engine::Vector3 target, float step, Place&& place) {
     // Closer than this, a moving gem counts as arrived.
     constexpr float kArrived = 1e-5f;
-    const Engine::Vector3 here = object.position();
     // One distance serves both tests: it is Distance(here, target), the squares of the
     // differences being the same either way round, and the one MoveTowards measures.
     const Engine::Vector3 way = target - here;
     const float distance = way.Magnitude();
     if (distance <= kArrived) {
-        object.SetPosition(target);
+        place(target);
         return true;
     }
     // A step that reaches the target puts the gem on it; the motion ends on the next step,
     // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
-    object.SetPosition(distance <= step ? target : here + way * (step / distance));
+    place(distance <= step ? target : here + way * (step / distance));
     return false;
+}
+}  // namespace BaseGemStep
+
+inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step) {
+    return BaseGemStep::Towards(object.position(), target, step,
+                                [&object](Engine::Vector3 at) { object.SetPosition(at); });
+}
+
+inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step,
+                                 Engine::GameObject::Placer& placer) {
+    return BaseGemStep::Towards(placer.Position(object), target, step,
+                                [&](Engine::Vector3 at) { placer.Place(object, at); });
 }

@@ -15,11 +15,13 @@ float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay)
     // A batch whose task has ended (every gem arrived) takes no more gems.
     if (batch_ && batch_->task.IsSet() && !batch_->task.IsRunning()) batch_.reset();
     if (!batch_) {
-        batch_ = std::make_shared<GemMotionBatch>();
+        // A batch lives for a few frames: its blocks are recycled (FramePool.h).
+        batch_ =
+            std::allocate_shared<GemMotionBatch>(Engine::FramePool::Allocator<GemMotionBatch>());
         batch_->motions.reserve(16);
     }
     GemMotionBatch& batch = *batch_;
-    batch.motions.push_back(GemMotion{Engine::RefTo(&gem), object, target, speed,
+    batch.motions.push_back(GemMotion{&gem, object, target, speed,
                                       Engine::Time::timeAsDouble() + delay,
                                       Engine::Time::frameCount(), true});
     ++batch.moving;
@@ -41,7 +43,7 @@ float GemMotions::MoveTo(BaseGem& gem, Vector3 target, float speed, float delay)
 
 GemMotionBatch::~GemMotionBatch() {
     for (GemMotion& motion : motions)
-        if (motion.gem.IsSet() && motion.gem->batch_ == this) motion.gem->batch_ = nullptr;
+        if (motion.gem && motion.gem->batch_ == this) motion.gem->batch_ = nullptr;
 }
 
 void GemMotionBatch::End(GemMotion& motion) {
@@ -49,21 +51,23 @@ void GemMotionBatch::End(GemMotion& motion) {
     gem.batch_ = nullptr;
     // The handle must not stop the batch's task later, which still moves the other gems.
     if (gem.moveTask == task) gem.moveTask = {};
-    motion.gem.Reset();
+    motion.gem = nullptr;
     motion.object = nullptr;
     --moving;
+    ++holes;
 }
 
-void GemMotionBatch::Step() {
+// Inlined in its one caller, the batch's task, which resumes for it every frame.
+[[gnu::always_inline]] inline void GemMotionBatch::Step() {
     // Nothing in a step changes the clock, so it is read once for every motion.
     const std::int64_t frame = Engine::Time::frameCount();
     const double now = Engine::Time::timeAsDouble();
     const float deltaTime = Engine::Time::deltaTime();
-    GemMotion* const first = motions.data();
-    GemMotion* const last = first + motions.size();
-    GemMotion* kept = first;
-    for (GemMotion* motion = first; motion != last; ++motion) {
-        BaseGem* const gem = motion->gem.get();
+    // A step changes no transform but the gems' own, and ends no object's life.
+    Engine::GameObject::Placer placer;
+    GemMotion* const last = motions.data() + motions.size();
+    for (GemMotion* motion = motions.data(); motion != last; ++motion) {
+        BaseGem* const gem = motion->gem;
         if (!gem) continue;
         // What would have stopped the gem's own task ends its motion here.
         if (!gem->IsAlive() || !motion->object->activeInHierarchy()) {
@@ -72,20 +76,28 @@ void GemMotionBatch::Step() {
         }
         // The first step comes on the first frame after the motion was given whose time has
         // reached the end of its wait.
-        if (motion->waiting && frame > motion->setFrame && now >= motion->until)
+        if (motion->waiting) {
+            if (frame <= motion->setFrame || now < motion->until) continue;
             motion->waiting = false;
-        if (!motion->waiting &&
-            BaseGem::StepTowards(*motion->object, motion->target, motion->speed * deltaTime)) {
+        }
+        if (BaseGem::StepTowards(*motion->object, motion->target, motion->speed * deltaTime,
+                                 placer))
             End(*motion);
-            continue;
-        }
-        if (kept != motion) {
-            *kept = std::move(*motion);
-            gem->batchIndex_ = static_cast<std::size_t>(kept - first);
-        }
+    }
+    if (holes > moving) CloseUp();
+}
+
+void GemMotionBatch::CloseUp() {
+    GemMotion* const first = motions.data();
+    GemMotion* kept = first;
+    for (GemMotion& motion : motions) {
+        if (!motion.gem) continue;
+        *kept = motion;
+        kept->gem->batchIndex_ = static_cast<std::size_t>(kept - first);
         ++kept;
     }
     motions.erase(motions.begin() + (kept - first), motions.end());
+    holes = 0;
 }
 
 Engine::StepTask GemMotions::IEDrive(std::shared_ptr<GemMotionBatch> batch) {

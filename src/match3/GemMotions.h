@@ -20,13 +20,16 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/task/FramePool.h"
 #include "engine/task/StepTask.h"
 
 class BaseGem;
 
 // One gem's motion in a batch.
 struct GemMotion {
-    Engine::Ref<BaseGem> gem;  // none once the gem has left
+    // None once the gem has left; a gem that goes away leaves first (~BaseGem), so the motion
+    // holds no reference to it.
+    BaseGem* gem = nullptr;
     // The gem's object, kept by `gem` (a behaviour holds its object).
     Engine::GameObject* object = nullptr;
     Engine::Vector3 target;
@@ -46,16 +49,21 @@ struct GemMotionBatch {
     GemMotionBatch& operator=(const GemMotionBatch&) = delete;
     ~GemMotionBatch();
 
-    // The motions in the order they were given; the ended ones leave at the next step.
-    std::vector<GemMotion> motions;
+    // The motions in the order they were given. An ended one stays as a hole (no gem) until a
+    // step finds the holes outnumbering the motions still going, and closes the list up.
+    std::vector<GemMotion, Engine::FramePool::Allocator<GemMotion>> motions;
     std::size_t moving = 0;  // motions not yet ended
+    std::size_t holes = 0;   // ended motions still in the list
     Engine::TaskHandle task;
 
     // Ends `motion`: the gem is no longer moved by this batch.
     void End(GemMotion& motion);
-    // One frame's step of every motion, in order; drops the ended motions, keeping the order
-    // of the others.
+    // One frame's step of every motion, in order.
     void Step();
+
+  private:
+    // Drops the holes, keeping the order of the motions still going.
+    void CloseUp();
 };
 
 class GemMotions {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/random/Random.h"
+#include "engine/task/FramePool.h"
 #include "src/match3/BoardController.h"
 #include "src/match3/MatchInfo.h"
 #include "src/match3/MoveFinder.h"
@@ -12,6 +13,12 @@
 using Engine::Ref;
 
 namespace {
+
+// A hint record lives until a search after the board next changes: its blocks are recycled
+// (FramePool.h).
+std::shared_ptr<HintInfo> NewHint(const Ref<BaseGem>& gem) {
+    return std::allocate_shared<HintInfo>(Engine::FramePool::Allocator<HintInfo>(), gem);
+}
 
 // Scratch space of the snapshot search, kept between searches (main thread only).
 struct SnapshotScratch {
@@ -123,17 +130,24 @@ void HintController::SnapshotSearch() {
     for (const MoveFinder::Move& move : s.moves) {
         while (nextSpare < spare.size() && spare[nextSpare].use_count() != 1)
             ++nextSpare;
+        const Ref<BaseGem>& gem = *s.gems[static_cast<std::size_t>(move.cell)];
         std::shared_ptr<HintInfo> hint;
         if (nextSpare < spare.size()) {
+            // A record often names the same gems as last time: those entries stay as they are.
             hint = std::move(spare[nextSpare++]);
-            hint->gem = *s.gems[static_cast<std::size_t>(move.cell)];
+            if (hint->gem.get() != gem.get()) hint->gem = gem;
             hint->currentSwap.Reset();
-            hint->swaps.clear();
+            auto& swaps = hint->swaps;
+            swaps.resize(static_cast<std::size_t>(move.partnerCount));
+            for (std::size_t i = 0; i < swaps.size(); ++i) {
+                const Ref<BaseGem>& partner = *s.gems[static_cast<std::size_t>(move.partners[i])];
+                if (swaps[i].get() != partner.get()) swaps[i] = partner;
+            }
         } else {
-            hint = std::make_shared<HintInfo>(*s.gems[static_cast<std::size_t>(move.cell)]);
+            hint = NewHint(gem);
+            for (std::int32_t i = 0; i < move.partnerCount; ++i)
+                hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         }
-        for (std::int32_t i = 0; i < move.partnerCount; ++i)
-            hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
         hints.push_back(std::move(hint));
     }
     spare.clear();
@@ -177,10 +191,10 @@ std::shared_ptr<HintInfo> HintController::GetHint(const Ref<BaseGem>& gem,
     std::shared_ptr<MatchInfo> m2 = otherGem->GetMatch();
     std::shared_ptr<HintInfo> result;
     if (m1->isValid()) {
-        result = gemHint ? gemHint : std::make_shared<HintInfo>(gem);
+        result = gemHint ? gemHint : NewHint(gem);
         result->swaps.push_back(otherGem);
     } else if (m2->isValid()) {
-        result = otherHint ? otherHint : std::make_shared<HintInfo>(otherGem);
+        result = otherHint ? otherHint : NewHint(otherGem);
         result->swaps.push_back(gem);
     }
     BoardController::SwapGems(gem, otherGem);

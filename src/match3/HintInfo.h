@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/task/FramePool.h"
 
 class BaseGem;
 
@@ -13,7 +14,11 @@ class HintInfo {
     Engine::Ref<BaseGem> gem;
     // The partner chosen when the hint is shown; none before.
     Engine::Ref<BaseGem> currentSwap;
-    std::vector<Engine::Ref<BaseGem>> swaps;
+    // A list of gems whose blocks are recycled (FramePool.h): a search builds the partner lists
+    // anew after each change of the board.
+    using GemList =
+        std::vector<Engine::Ref<BaseGem>, Engine::FramePool::Allocator<Engine::Ref<BaseGem>>>;
+    GemList swaps;
 
     explicit HintInfo(Engine::Ref<BaseGem> gem) : gem(std::move(gem)) {}
 };

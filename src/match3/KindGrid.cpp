@@ -78,10 +78,19 @@ void KindGrid::Put(const BaseGem& gem, Vector2Int cell, std::int32_t width, std:
     gems_[e] = &gem;
     standing_[e] = 1;
     ++standingCount_;
-    cells_.kind[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(gem.type());
-    cells_.minMatch[static_cast<std::size_t>(c)] = gem.minMatch();
+    // A plain gem's kind and minimum match are its fields; another class may answer otherwise.
+    const bool plain = typeid(gem) == typeid(BaseGem);
+    cells_.kind[static_cast<std::size_t>(c)] =
+        static_cast<std::int32_t>(plain ? gem._type : gem.type());
+    cells_.minMatch[static_cast<std::size_t>(c)] = plain ? gem._minMatch : gem.minMatch();
     Mask(c);
-    if (masksOn_ && typeid(gem) != typeid(BaseGem)) ownWay_ |= Bit(c);
+    if (masksOn_ && !plain) ownWay_ |= Bit(c);
+}
+
+void KindGrid::Move(const BaseGem& gem, Vector2Int from, Vector2Int cell, std::int32_t width,
+                    std::int32_t height) {
+    Leave(gem, from);
+    Put(gem, cell, width, height);
 }
 
 void KindGrid::Refresh(const BaseGem& gem) {

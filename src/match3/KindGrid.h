@@ -34,6 +34,9 @@ class KindGrid {
     // `gem` now stands in `cell` of a board array of `width` x `height` (a grid of another
     // size is reset first).
     void Put(const BaseGem& gem, Vector2Int cell, std::int32_t width, std::int32_t height);
+    // Leave(gem, from), then Put(gem, cell, width, height), in one call.
+    void Move(const BaseGem& gem, Vector2Int from, Vector2Int cell, std::int32_t width,
+              std::int32_t height);
     // `gem` changed its kind or minimum match.
     void Refresh(const BaseGem& gem);
     // `cell` was emptied.

@@ -9,9 +9,9 @@ using Bits = MoveFinder::Bits;
 
 // The board's shape: which cells exist and which lie in the edge columns.
 struct Shape {
-    int w = 0;
+    int w = 0, h = 0;
     Bits all = 0, notFirstColumn = 0, notLastColumn = 0, notTopRow = 0;
-    Shape(int width, int height) : w(width) {
+    Shape(int width, int height) : w(width), h(height) {
         const int n = width * height;
         all = n == 64 ? ~Bits{0} : (Bits{1} << n) - 1;
         Bits first = 0, last = 0;
@@ -29,6 +29,13 @@ struct Shape {
     [[nodiscard]] Bits DownIn(Bits m) const { return (m << w) & all; }
     [[nodiscard]] Bits UpIn(Bits m) const { return m >> w; }
 };
+
+// The shape of a `width` x `height` board: a search meets the same board size again and again.
+const Shape& ShapeOf(int width, int height) {
+    static thread_local Shape last(0, 0);
+    if (last.w != width || last.h != height) last = Shape(width, height);
+    return last;
+}
 
 // Where a gem of one kind arriving from each side completes a line of 2 (pairs) or 3 (lines).
 struct Arrivals {
@@ -70,7 +77,7 @@ bool MoveFinder::FindByMasks(const Board& b, std::vector<Move>& out) {
 }
 
 void MoveFinder::LinedCells(const Masks& masks, Bits& pairs, Bits& lines) {
-    const Shape s(masks.width, masks.height);
+    const Shape& s = ShapeOf(masks.width, masks.height);
     pairs = 0;
     lines = 0;
     for (const Bits m : masks.kindCells) {
@@ -85,7 +92,7 @@ void MoveFinder::LinedCells(const Masks& masks, Bits& pairs, Bits& lines) {
 
 void MoveFinder::FindByMasks(const Masks& masks, std::vector<Move>& out) {
     const Bits always = masks.always, needTwo = masks.needTwo;
-    const Shape s(masks.width, masks.height);
+    const Shape& s = ShapeOf(masks.width, masks.height);
     // Cells whose gem makes a match moving right, left, up or down; pairs of the same kind.
     Bits right = always, left = always, up = always, down = always, sameRight = 0, sameUp = 0;
     for (const Bits m : masks.kindCells) {

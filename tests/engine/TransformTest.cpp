@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Player.h"
 #include "engine/headless/HeadlessRuntime.h"
@@ -122,4 +123,56 @@ TEST(ChildPlacementAfterRescale, FollowsTheParentsNewScale) {
     grandchild->SetPosition({0.7f, 0.7f, 0});
     const Expected h = Rule(child->position(), {0.5f, 1, 1}, {0.7f, 0.7f, 0});
     ExpectSameBits(grandchild->localPosition(), h.local, "grandchild local, unit child");
+}
+
+TEST(PlacerPlacement, GivesSetPositionsPlacesInAMixedRun) {
+    HeadlessRuntime rt{HeadlessOptions{.step = 0.1, .seed = 1}};
+    // Two like scenes: objects in one are placed by SetPosition, their twins through one placer,
+    // in the same order. The run goes from parent to parent and from leaf to branch and back.
+    struct Twins {
+        std::vector<Ref<GameObject>> placed;
+    };
+    auto build = [] {
+        Twins s;
+        auto unit = GameObject::Create("unit");
+        unit->SetPosition({0.1f, -7.3f, 2});
+        auto scaled = GameObject::Create("scaled");
+        scaled->SetPosition({10, 20, 0});
+        scaled->SetLocalScale({2, 0.3f, 1});
+        auto other = GameObject::Create("other");
+        other->SetPosition({kTiny, 3, 0});
+        auto branch = GameObject::Create("branch", unit);
+        GameObject::Create("twig", branch);
+        s.placed = {GameObject::Create("a", unit),
+                    GameObject::Create("b", unit),
+                    branch,
+                    GameObject::Create("c", unit),
+                    GameObject::Create("d", scaled),
+                    GameObject::Create("e", other),
+                    GameObject::Create("root"),
+                    GameObject::Create("f", other)};
+        return s;
+    };
+    Twins plain = build();
+    Twins placed = build();
+    const Vector3 targets[] = {{1.25f, -3.5f, 0}, {kNegZero, 1e-7f, 0}, {0.3f, 0.7f, kNegZero},
+                               {4, 5, 6},         {0.1f, 0.2f, 0.3f},   {-2, kTiny, 0},
+                               {7, 7, 7},         {0.25f, 0.75f, 0}};
+    // Twice over: the second round places objects whose world transforms are already known.
+    for (int round = 0; round < 2; ++round) {
+        GameObject::Placer placer;
+        for (std::size_t i = 0; i < plain.placed.size(); ++i) {
+            const Vector3 target = targets[i] + Vector3{0, 0.5f * static_cast<float>(round), 0};
+            ExpectSameBits(placer.Position(*placed.placed[i]), plain.placed[i]->position(), "read");
+            plain.placed[i]->SetPosition(target);
+            placer.Place(*placed.placed[i], target);
+        }
+        for (std::size_t i = 0; i < plain.placed.size(); ++i) {
+            SCOPED_TRACE(plain.placed[i]->name());
+            ExpectSameBits(placed.placed[i]->localPosition(), plain.placed[i]->localPosition(),
+                           "local");
+            ExpectSameBits(placed.placed[i]->position(), plain.placed[i]->position(), "world");
+            EXPECT_EQ(placed.placed[i]->lossyScale(), plain.placed[i]->lossyScale());
+        }
+    }
 }

@@ -103,5 +103,35 @@ TEST_F(GemMotionsTest, ADestroyedGemLeavesItsBatchAndTheOthersArrive) {
     EXPECT_EQ(kept->gameObject()->position(), target);
 }
 
+TEST_F(GemMotionsTest, GemsLetGoOrArrivedLeaveTheBatchInOrderAndALaterMotionFindsItsOwn) {
+    // Short ways arrive first, so the batch closes its list up while the long ways go on; one
+    // gem is let go altogether mid-way, and the last one then takes a motion of its own.
+    SetBoard("ABCDE");
+    const Vector3 rises[] = {{0, 0.25f, 0}, {0, 0.5f, 0}, {0, 3, 0}, {0, 0.75f, 0}, {0, 3, 0}};
+    Ref<BaseGem> gems[5];
+    Vector3 starts[5];
+    {
+        GemMotions batch(*board);
+        for (int x = 0; x < 5; ++x) {
+            gems[x] = Gem(x, 0);
+            starts[x] = gems[x]->gameObject()->position();
+            batch.MoveTo(*gems[x], starts[x] + rises[x], 4);
+        }
+    }
+    rt.Step(4);
+    // The middle gem's object and behaviours go, and nothing keeps their memory.
+    Engine::DestroyImmediate(Ref<Engine::Object>(gems[2]->gameObject()));
+    BoardController::gemBoard(2, 0) = {};
+    gems[2] = {};
+    rt.RunFor(0.3);
+    for (int x : {0, 1, 3})
+        EXPECT_EQ(gems[x]->gameObject()->position(), starts[x] + rises[x]) << x;
+    ASSERT_TRUE(gems[4]->moveTask.IsRunning());
+    gems[4]->MoveTo(starts[4], 4);
+    rt.RunFor(1);
+    EXPECT_EQ(gems[4]->gameObject()->position(), starts[4]);
+    EXPECT_FALSE(gems[4]->moveTask.IsRunning());
+}
+
 }  // namespace
 }  // namespace board_test

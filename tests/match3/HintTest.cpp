@@ -33,7 +33,7 @@ TEST_F(Hints, ABoardWithOneMoveHasOneHintWithOnePartner) {
     HintController::FindHints();
     ASSERT_EQ(Found().size(), 1u);
     EXPECT_EQ(Found()[0]->gem, Gem(3, 0));
-    EXPECT_EQ(Found()[0]->swaps, (std::vector<Ref<BaseGem>>{Gem(2, 0)}));
+    EXPECT_EQ(Found()[0]->swaps, (HintInfo::GemList{Gem(2, 0)}));
     EXPECT_TRUE(HintController::hasHints());
 }
 
