@@ -26,8 +26,9 @@ constexpr float kDragDistance = 0.75f;
 }  // namespace
 
 BaseGem::~BaseGem() {
-    // The batch moving this gem holds no reference to it: the gem leaves it first.
+    // The batches moving and holding this gem hold no reference to it: the gem leaves them first.
     if (batch_) LeaveMotion();
+    if (GemHoldBatch* batch = hold_) batch->Leave(holdIndex_);
 }
 
 void BaseGem::Awake() {
@@ -199,10 +200,6 @@ void BaseGem::OnDisable() {
     if (!hold_) return;
     const Engine::GameObject* object = gameObjectPtr();
     if (!IsAlive() || !object || !object->activeInHierarchy()) LeaveHold();
-}
-
-BaseGem::~BaseGem() {
-    if (GemHoldBatch* batch = hold_) batch->Leave(holdIndex_);
 }
 
 void BaseGem::Hint(bool start) {

@@ -113,8 +113,6 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // Plays Matched(0) and destroys the object once that has played; the board is not touched.
     void DestroyGem();
 
-    ~BaseGem() override;
-
   protected:
     // Looks up the sprite renderer and the animator (those the prefab built are known).
     void Awake() override;
