@@ -13,7 +13,10 @@ bool GemHolds::Hold(BaseGem& gem, float delay) {
         return false;
     const std::int64_t frame = Engine::Time::frameCount();
     GemHoldBatch* batch = open_;
-    if (!batch || batch->frame != frame || batch->delay != delay || batch->board != board) {
+    // A batch whose task was stopped (its board made inactive) is let go only at the scheduler's
+    // next sweep: until then it is still open_, and takes no more gems.
+    if (!batch || batch->frame != frame || batch->delay != delay || batch->board != board ||
+        !batch->task.IsRunning()) {
         std::unique_ptr<GemHoldBatch> fresh;
         if (spare_.empty()) {
             fresh = std::make_unique<GemHoldBatch>();

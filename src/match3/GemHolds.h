@@ -12,7 +12,9 @@
 //
 // A gem leaves its hold when a later PlayState replaces it, or when its object is made inactive
 // or it is destroyed (which would have stopped its own task). The board's tasks stop only when
-// the board's object is destroyed or made inactive, and so are its gems, its children, then.
+// the board's object is destroyed or made inactive, and so are its gems, its children, then. (A
+// held gem moved off the board, which the game never does, would stay switched off if the board
+// then stopped, where its own task would have switched it on.)
 // While it is held, a gem's `animationTask` is the batch's task.
 
 #include <cstdint>

@@ -132,5 +132,21 @@ TEST_F(BoardFixture, GemsHeldInOneFrameForAsLongShareOneTaskOfTheBoard) {
     EXPECT_FALSE(Gem(1, 0)->animationTask.IsRunning());
 }
 
+// The board made inactive and active again in one frame stops the batch its gems were held in;
+// a gem held later in that frame, for as long, is held by a task that runs.
+TEST_F(BoardFixture, AGemHeldAfterItsBoardsTasksStoppedInTheSameFrameIsHeldByARunningTask) {
+    SetBoard("ABC");
+    rt.RunFor(1);
+    rt.Step();
+    Gem(0, 0)->Matched(0.1f);
+    board->gameObject()->SetActive(false);
+    board->gameObject()->SetActive(true);
+    Gem(1, 0)->Matched(0.1f);
+    EXPECT_FALSE(Gem(1, 0)->animator->enabled());
+    EXPECT_TRUE(Gem(1, 0)->animationTask.IsRunning());
+    rt.RunFor(1);
+    EXPECT_TRUE(Gem(1, 0)->animator->enabled());
+}
+
 }  // namespace
 }  // namespace board_test
