@@ -72,13 +72,8 @@ class GameObject final : public Object {
         // The common case inline: a leaf under a parent of unit world scale known for this
         // epoch, placed by the same arithmetic as the general step (see SetPositionSlow).
         const GameObject* p = LiveParent();
-        if (p && p->cacheEpoch_ == transformEpoch_ && p->worldScaleIsOne_ && children_.empty()) {
-            const Vector3 base = p->worldPosition_;
-            localPosition_ = world - base;
-            worldPosition_ = base + localPosition_;
-            worldScale_ = localScale_ * 1.0f;
-            worldScaleIsOne_ = localScaleIsOne_;
-            cacheEpoch_ = transformEpoch_;
+        if (PlacesInline(p, transformEpoch_) && children_.empty()) {
+            PlaceUnder(*p, world, transformEpoch_);
             return;
         }
         SetPositionSlow(world);
@@ -109,13 +104,7 @@ class GameObject final : public Object {
                     return;
                 }
             }
-            const Vector3 base = parent_->worldPosition_;
-            object.localPosition_ = world - base;
-            object.worldPosition_ = base + object.localPosition_;
-            if (object.cacheEpoch_ == epoch_) return;  // its world scale is its own, already
-            object.worldScale_ = object.localScale_ * 1.0f;
-            object.worldScaleIsOne_ = object.localScaleIsOne_;
-            object.cacheEpoch_ = epoch_;
+            object.PlaceUnder(*parent_, world, epoch_);
         }
 
       private:
@@ -129,7 +118,7 @@ class GameObject final : public Object {
         // transform known for the current epoch and its world scale one.
         void Learn(const GameObject& object) noexcept {
             const GameObject* p = object.LiveParent();
-            const bool usable = p && p->cacheEpoch_ == epoch_ && p->worldScaleIsOne_;
+            const bool usable = PlacesInline(p, epoch_);
             parent_ = usable ? p : nullptr;
             parentRef_ = usable ? &object.parent_ : nullptr;
         }
@@ -208,6 +197,22 @@ class GameObject final : public Object {
     std::weak_ptr<GameObject> parent_;
     GameObject* parentPtr_ = nullptr;  // parent_'s object, read only while parent_ has one
     // The parent, without taking a reference: none once it was freed.
+    // True when a leaf child of `parent` (none: no live parent) can be placed inline: the
+    // parent's world transform is known for `epoch` and its world scale is one.
+    [[nodiscard]] static bool PlacesInline(const GameObject* parent, std::uint64_t epoch) noexcept {
+        return parent && parent->cacheEpoch_ == epoch && parent->worldScaleIsOne_;
+    }
+    // Places this leaf at `world` under `parent`, for which PlacesInline(parent, epoch) holds,
+    // by the same arithmetic as the general step (see SetPositionSlow).
+    void PlaceUnder(const GameObject& parent, Vector3 world, std::uint64_t epoch) noexcept {
+        const Vector3 base = parent.worldPosition_;
+        localPosition_ = world - base;
+        worldPosition_ = base + localPosition_;
+        if (cacheEpoch_ == epoch) return;  // its world scale, under a unit scale, is known
+        worldScale_ = localScale_ * 1.0f;
+        worldScaleIsOne_ = localScaleIsOne_;
+        cacheEpoch_ = epoch;
+    }
     [[nodiscard]] GameObject* LiveParent() const noexcept {
         return parent_.expired() ? nullptr : parentPtr_;
     }

@@ -81,10 +81,13 @@ float GameController::timeLeft() {
     return instance()->_timeLeft;
 }
 
+void GameController::PutTimeLeft(float v) {
+    _timeLeft = std::max(v, 0.0f);
+    UIController::UpdateTimeLeft(_timeLeft);
+}
+
 void GameController::SetTimeLeft(float v) {
-    const auto& self = instance();
-    self->_timeLeft = std::max(v, 0.0f);
-    UIController::UpdateTimeLeft(self->_timeLeft);
+    instance()->PutTimeLeft(v);
 }
 
 // ---- scene start and the timer ----
@@ -115,11 +118,9 @@ void GameController::CoverViewWithBackground() {
 
 void GameController::Update() {
     if (state != GameState::Playing) return;
-    // Every frame of a game: the registered controller is reached once, and the time is set as
-    // SetTimeLeft sets it.
+    // Every frame of a game: the registered controller is reached once.
     GameController& self = *instance();
-    self._timeLeft = std::max(self._timeLeft - Engine::Time::deltaTime(), 0.0f);
-    UIController::UpdateTimeLeft(self._timeLeft);
+    self.PutTimeLeft(self._timeLeft - Engine::Time::deltaTime());
     if (self._score >= self._currentGoalScore) ReachGoal();
     if (self._timeLeft <= 0) GameOver();
 }

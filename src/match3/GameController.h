@@ -102,6 +102,8 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
   private:
     // The goal is reached: the next goal, the full time again, and the observers told.
     void ReachGoal();
+    // The time left, kept at 0 or above and shown (SetTimeLeft on this controller).
+    void PutTimeLeft(float v);
     void FitCamera();
     void CoverViewWithBackground();
 

@@ -115,7 +115,6 @@ void UIController::UpdateTimeLeftText(float timeLeft) {
 
 void UIController::WarnTimeRunningOut() {
     const float now = Engine::Time::time();
-    if (!(now - timePulse > 1)) return;
     Pulse(timeLeftText->gameObject());
     timePulse = now;
     SoundController::PlaySfxInstance(GameData::GetAudioClip("click"), 1);

@@ -62,7 +62,7 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
         // then, so both are written out of line.
         UIController& self = *instance();
         if (timeLeft <= kWarningSeconds) {
-            // The pulse's own once-a-second test, in line: most of these frames come too soon.
+            // At most once a second of game time: most of these frames come too soon.
             if (Engine::Time::time() - self.timePulse > 1) self.WarnTimeRunningOut();
         } else if (timeLeft > kWarningSeconds)
             self.timePulse = 0;
@@ -93,7 +93,8 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
     // Triggers "pulse" on the animator of `obj`; fails when it has none.
     void Pulse(const Engine::Ref<Engine::GameObject>& obj);
-    // The last seconds' pulse and click, at most once per second of game time.
+    // The last seconds' pulse and click (UpdateTimeLeft calls it at most once per second of game
+    // time).
     [[gnu::noinline]] void WarnTimeRunningOut();
     // The time display for `timeLeft` when its whole seconds or its text object may differ from
     // those shown.
