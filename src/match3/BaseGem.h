@@ -99,9 +99,11 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
     // frame's delta time): true when the object was already there (placed exactly on `target`,
     // the motion ends), false when it moved and the motion goes on next frame.
     static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step);
-    // The same step, reading and placing the object through `placer` (a batch of motions).
-    static inline bool StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step,
-                                   Engine::GameObject::Placer& placer);
+    // The same step, reading and placing the object through `placer` (a batch of motions), but
+    // true as soon as the step puts the object on `target`: the step after it would only find it
+    // there and place it the same way again.
+    static inline bool StepOnto(Engine::GameObject& object, Engine::Vector3 target, float step,
+                                Engine::GameObject::Placer& placer);
     // Sets the trigger, holds the animator still for `delay` seconds, and returns the length of
     // the state it enters plus `delay`.
     float Creating(float delay = 0);
@@ -149,8 +151,9 @@ class BaseGem : public Engine::Behaviour, public ITouchable {
 };
 
 namespace BaseGemStep {
-// StepTowards's body, with `here` the object's position and `place` its placement.
-template <class Place>
+// StepTowards's body, with `here` the object's position and `place` its placement; with `onto`,
+// true also for the step that puts the object on the target.
+template <bool onto = false, class Place>
 inline bool Towards(Engine::Vector3 here, Engine::Vector3 target, float step, Place&& place) {
     // Closer than this, a moving gem counts as arrived.
     constexpr float kArrived = 1e-5f;
@@ -164,7 +167,11 @@ inline bool Towards(Engine::Vector3 here, Engine::Vector3 target, float step, Pl
     }
     // A step that reaches the target puts the gem on it; the motion ends on the next step,
     // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
-    place(distance <= step ? target : here + way * (step / distance));
+    if (distance <= step) {
+        place(target);
+        return onto;
+    }
+    place(here + way * (step / distance));
     return false;
 }
 }  // namespace BaseGemStep
@@ -174,8 +181,8 @@ inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 tar
                                 [&object](Engine::Vector3 at) { object.SetPosition(at); });
 }
 
-inline bool BaseGem::StepTowards(Engine::GameObject& object, Engine::Vector3 target, float step,
-                                 Engine::GameObject::Placer& placer) {
-    return BaseGemStep::Towards(placer.Position(object), target, step,
-                                [&](Engine::Vector3 at) { placer.Place(object, at); });
+inline bool BaseGem::StepOnto(Engine::GameObject& object, Engine::Vector3 target, float step,
+                              Engine::GameObject::Placer& placer) {
+    return BaseGemStep::Towards<true>(placer.Position(object), target, step,
+                                      [&](Engine::Vector3 at) { placer.Place(object, at); });
 }

@@ -80,8 +80,9 @@ void GemMotionBatch::End(GemMotion& motion) {
             if (frame <= motion->setFrame || now < motion->until) continue;
             motion->waiting = false;
         }
-        if (BaseGem::StepTowards(*motion->object, motion->target, motion->speed * deltaTime,
-                                 placer))
+        // The gem's own task would take one more step, which finds the gem on its target and
+        // places it there again, changing nothing: the batch lets it go at once.
+        if (BaseGem::StepOnto(*motion->object, motion->target, motion->speed * deltaTime, placer))
             End(*motion);
     }
     if (holes > moving) CloseUp();

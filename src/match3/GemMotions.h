@@ -11,8 +11,11 @@
 //
 // A gem leaves the batch when it arrives, when a later MoveTo (or another batch) gives it a new
 // motion, or when it is destroyed or its object made inactive (which would have stopped its own
-// task). While it moves, its `moveTask` is the batch's task. A gem whose object is inactive is
-// handed to its own MoveTo, which reports that it cannot move.
+// task). It arrives at the step that puts it on its target: its own task would take one more
+// step, a frame later, which finds it there and places it the same way again, so its motion ends
+// a frame sooner than that task would, and it is where that task would keep it. While it moves,
+// its `moveTask` is the batch's task. A gem whose object is inactive is handed to its own MoveTo,
+// which reports that it cannot move.
 
 #include <cstdint>
 #include <memory>
