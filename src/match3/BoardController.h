@@ -19,7 +19,10 @@
 // board and waits for it, except where its own wait resumes at the same point of the frame: the
 // swap turn makes its swap and clears its matches itself, the chain search runs its passes one
 // after another and clears each pass's matches itself, and the board update runs the chain
-// search itself (so replacing a running update also ends its chain search).
+// search itself (so replacing a running update also ends its chain search). The swap turn's
+// last step, the board update once its fall has ended, is the fall's own (FallGems with
+// `thenUpdate`): the turn would only have waited for the fall to wake it, in the same place of
+// the frame, for that one call.
 
 #include <cstdint>
 #include <memory>
@@ -149,8 +152,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
                              bool moveToPivot = false);
 
     // ---- falling, refill, cascades, shuffle ----
-    // Lets the gems above each fall position drop and refills the column from the top.
-    Engine::StepTask FallGems(std::vector<Vector2Int> fallPositions);
+    // Lets the gems above each fall position drop and refills the column from the top; then,
+    // with `thenUpdate`, UpdateBoard.
+    Engine::StepTask FallGems(std::vector<Vector2Int> fallPositions, bool thenUpdate = false);
     // Clears, scores and refills every match on the board until none is left.
     Engine::StepTask FindChainMatches();
     // Permutes every gem of the board at random and moves each to its new cell.

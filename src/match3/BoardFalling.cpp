@@ -12,7 +12,7 @@
 
 using Engine::Ref;
 
-Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions) {
+Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions, bool thenUpdate) {
     const std::int32_t rows = height();
     float longest = 0;
     GemMotions motions(*this);
@@ -39,6 +39,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
         }
     }
     co_await Engine::Seconds(longest);
+    if (thenUpdate) UpdateBoard();
 }
 
 namespace {

@@ -108,8 +108,8 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
         for (const auto& record : m2->specialMatches)
             take(record);
     co_await Engine::Seconds(ClearMatchedGems(records));
-    co_await StartTask(FallGems(std::move(fallPositions)));
-    UpdateBoard();
+    // The fall's task updates the board once it has ended, where this one would have resumed.
+    StartTask(FallGems(std::move(fallPositions), true));
 }
 
 void BoardController::UpdateBoard() {
