@@ -32,6 +32,9 @@ const HoldCase kHolds[] = {
     {"ThreeGemsOneDelay", {{0, 0, 'C', 0.1f}, {0, 1, 'C', 0.1f}, {0, 2, 'C', 0.1f}}},
     {"ADelayOfZeroWaitsOneFrame", {{0, 0, 'M'}, {0, 1, 'M'}, {2, 2, 'M'}}},
     {"DelaysInARow", {{0, 0, 'C', 0}, {0, 1, 'C', 0.25f}, {0, 2, 'C', 0.5f}}},
+    {"DelaysTakingTurns", {{0, 0, 'C', 0.1f}, {0, 1, 'C', 0.3f}, {0, 2, 'C', 0.1f}}},
+    {"ALongHoldOutlivesTheOthersReplaced",
+     {{0, 0, 'C', 0}, {0, 1, 'C', 0.5f}, {0, 2, 'M', 0.2f}, {4, 0, 'M', 0.1f}, {20, 1, 'M'}}},
     {"OneDelayInTwoFrames", {{0, 0, 'C', 0.2f}, {1, 1, 'C', 0.2f}, {1, 2, 'C', 0.2f}}},
     {"ALaterStateReplacesTheHold",
      {{0, 0, 'C', 0.3f}, {0, 1, 'C', 0.3f}, {3, 0, 'M', 0.1f}, {3, 2, 'M', 0.1f}}},
@@ -113,7 +116,7 @@ TEST_P(GemHolding, EachGemOfABatchPlaysAsItsOwnHoldWouldHavePlayedIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, GemHolding, ::testing::ValuesIn(kHolds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardFixture, GemsHeldInOneFrameForAsLongShareOneTaskOfTheBoard) {
+TEST_F(BoardFixture, GemsHeldInOneFrameShareOneTaskOfTheBoardWhateverTheirDelays) {
     SetBoard("ABC");
     rt.RunFor(1);
     Gem(0, 0)->Matched(0);
@@ -121,15 +124,20 @@ TEST_F(BoardFixture, GemsHeldInOneFrameForAsLongShareOneTaskOfTheBoard) {
     Gem(2, 0)->Matched(0.5f);
     EXPECT_TRUE(Gem(0, 0)->animationTask.IsRunning());
     EXPECT_EQ(Gem(0, 0)->animationTask, Gem(1, 0)->animationTask);
-    EXPECT_TRUE(Gem(2, 0)->animationTask.IsRunning());
-    EXPECT_FALSE(Gem(2, 0)->animationTask == Gem(0, 0)->animationTask);
-    // Replaced, a gem leaves its batch without stopping it for the other.
-    Gem(0, 0)->Matched(0);
-    EXPECT_FALSE(Gem(0, 0)->animationTask == Gem(1, 0)->animationTask);
-    EXPECT_TRUE(Gem(1, 0)->animationTask.IsRunning());
-    rt.Step(2);
+    EXPECT_EQ(Gem(2, 0)->animationTask, Gem(0, 0)->animationTask);
+    rt.Step();
+    // The short holds have ended; the task goes on for the long one alone.
     EXPECT_TRUE(Gem(1, 0)->animator->enabled());
     EXPECT_FALSE(Gem(1, 0)->animationTask.IsRunning());
+    EXPECT_FALSE(Gem(2, 0)->animator->enabled());
+    EXPECT_TRUE(Gem(2, 0)->animationTask.IsRunning());
+    // A gem held in a later frame is held by another task.
+    Gem(0, 0)->Matched(0);
+    EXPECT_TRUE(Gem(0, 0)->animationTask.IsRunning());
+    EXPECT_FALSE(Gem(0, 0)->animationTask == Gem(2, 0)->animationTask);
+    rt.RunFor(1);
+    EXPECT_TRUE(Gem(2, 0)->animator->enabled());
+    EXPECT_FALSE(Gem(2, 0)->animationTask.IsRunning());
 }
 
 // The board made inactive and active again in one frame stops the batch its gems were held in;
