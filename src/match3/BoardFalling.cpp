@@ -12,28 +12,53 @@
 
 using Engine::Ref;
 
+namespace {
+
+// GetWorldPosition for a board whose size stays as it is: the same arithmetic, with the size
+// read once.
+struct CellPlaces {
+    float offsetX;
+    float offsetY;
+    explicit CellPlaces(std::int32_t width, std::int32_t height)
+        : offsetX(static_cast<float>(width) * 0.5f - 0.5f),
+          offsetY(static_cast<float>(height) * 0.5f - 0.5f) {}
+    [[nodiscard]] Engine::Vector3 operator()(std::int32_t x, std::int32_t y) const {
+        return {static_cast<float>(x) - offsetX, static_cast<float>(y) - offsetY - 1.5f, 0};
+    }
+};
+
+}  // namespace
+
 Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions, bool thenUpdate) {
     const std::int32_t rows = height();
+    // Nothing below creates a board or changes its size or the fall speed.
+    const CellPlaces place(width(), rows);
+    const float speed = fallSpeed();
+    const std::int32_t columns = gemBoard.GetLength(0);
+    const std::int32_t cells = gemBoard.GetLength(1);
     float longest = 0;
     GemMotions motions(*this);
     for (Vector2Int fall : fallPositions) {
         const std::int32_t x = fall.x;
         std::int32_t gap = 0;
         for (std::int32_t i = fall.y; i < rows; ++i) {
-            Ref<BaseGem> gem = GetGem(x, i);
-            if (!gem) {
+            // GetGem without a copy: a gem's cell change below writes another cell, or this one
+            // with the same gem.
+            const bool inside = x >= 0 && i >= 0 && x < columns && i < cells;
+            const Ref<BaseGem>* entry = inside ? &gemBoard(x, i) : nullptr;
+            if (!entry || !*entry) {
                 ++gap;
                 continue;
             }
-            float d = motions.MoveTo(*gem, GetWorldPosition(x, i - gap), fallSpeed(), 0);
-            gem->SetPosition({x, i - gap});
+            BaseGem& gem = **entry;
+            float d = motions.MoveTo(gem, place(x, i - gap), speed, 0);
+            gem.SetPosition({x, i - gap});
             longest = std::max(longest, d);
         }
         float delay = 0;
         for (std::int32_t r = rows - 1; r >= rows - gap; --r) {
-            Ref<BaseGem> gem =
-                CreateGem(x, r, &GameData::RandomGem(), GetWorldPosition(x, r + 1), delay);
-            float c = motions.MoveTo(*gem, GetWorldPosition(gem->position), fallSpeed(), delay);
+            Ref<BaseGem> gem = CreateGem(x, r, &GameData::RandomGem(), place(x, r + 1), delay);
+            float c = motions.MoveTo(*gem, place(gem->position.x, gem->position.y), speed, delay);
             longest = std::max(longest, c);
             delay = c;
         }
