@@ -236,7 +236,7 @@ void HintController::StopHinting() {
 
 Engine::StepTask HintController::IEStartHinting() {
     paused = false;
-    co_await Utilities::WaitForSecondsAndNotPaused(hintDelay, [] { return paused; });
+    co_await Utilities::WaitForSecondsAndNotPaused(hintDelay, paused);
     ShowHint();
     hinting = {};
 }

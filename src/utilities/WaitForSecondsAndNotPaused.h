@@ -7,7 +7,7 @@
 // lasts. The platform polls `keepWaiting()` once per frame (`co_await
 // WaitForSecondsAndNotPaused(2, cond)`). `isPaused` must be set, and answer the same when asked
 // twice with nothing in between: it is called at every poll without a check (once, or twice
-// when it answers true). Main thread only.
+// when it answers true). A flag may stand in for it, read at the same points. Main thread only.
 
 #include <functional>
 
@@ -18,14 +18,20 @@ namespace Utilities {
 class WaitForSecondsAndNotPaused final : public Engine::CustomWait {
   public:
     WaitForSecondsAndNotPaused(float seconds, std::function<bool()> isPaused);
+    // The same wait, paused while `paused` is true: the flag is read where `isPaused()` would
+    // be called. It must outlive the wait.
+    WaitForSecondsAndNotPaused(float seconds, const bool& paused);
 
     // True while the wait goes on. While paused, the elapsed time is taken off `seconds` and
     // the count restarts from now, which leaves initialTime + seconds unchanged.
     [[nodiscard]] bool keepWaiting() override;
 
   private:
+    [[nodiscard]] bool Paused() const { return pausedFlag ? *pausedFlag : isPaused(); }
+
     float seconds;
     std::function<bool()> isPaused;
+    const bool* pausedFlag = nullptr;  // read instead of isPaused when set
     float initialTime;
 };
 

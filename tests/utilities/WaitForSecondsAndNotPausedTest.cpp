@@ -24,6 +24,11 @@ class Waiter : public Engine::Behaviour {
         endFrame = Time::frameCount();
         endTime = Time::time();
     }
+    Engine::StepTask IEWaitOnFlag(float seconds, const bool& paused) {
+        co_await WaitForSecondsAndNotPaused(seconds, paused);
+        endFrame = Time::frameCount();
+        endTime = Time::time();
+    }
 };
 
 // Frames of 0.1 s: frame f is at game time f / 10 (time scale 1).
@@ -59,6 +64,23 @@ TEST_P(WaitTimings, EndsAtTheFirstUnpausedPollAtLeastTwoSecondsAfterConstruction
     rt.Step(static_cast<int>(c.endFrame - 100 - 1));
     EXPECT_EQ(waiter->endFrame, -1) << "ended early";
     rt.Step(1);
+    EXPECT_EQ(waiter->endFrame, c.endFrame);
+    EXPECT_NEAR(waiter->endTime, static_cast<float>(c.endFrame) / 10.0f, 1e-4);
+}
+
+TEST_P(WaitTimings, AFlagPausesItAsThePredicateDoes) {
+    const auto c = GetParam();
+    const auto pausedIn = [&c](std::int64_t frame) {
+        return frame >= c.pauseFrom && frame < c.pauseTo;
+    };
+    bool paused = false;
+    rt.Step(100);
+    paused = pausedIn(Time::frameCount());
+    waiter->StartTask(waiter->IEWaitOnFlag(2, paused));
+    while (waiter->endFrame < 0 && Time::frameCount() < 200) {
+        paused = pausedIn(Time::frameCount() + 1);
+        rt.Step(1);
+    }
     EXPECT_EQ(waiter->endFrame, c.endFrame);
     EXPECT_NEAR(waiter->endTime, static_cast<float>(c.endFrame) / 10.0f, 1e-4);
 }
