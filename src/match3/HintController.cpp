@@ -122,35 +122,33 @@ void HintController::Search(bool described) {
 
 void HintController::SnapshotSearch() {
     SnapshotScratch& s = Scratch();
-    // Reuse the hint records of the last search that nothing else holds.
-    std::vector<std::shared_ptr<HintInfo>>& spare = spare_;
-    spare.swap(hints);
-    hints.clear();
-    std::size_t nextSpare = 0;
-    for (const MoveFinder::Move& move : s.moves) {
-        while (nextSpare < spare.size() && spare[nextSpare].use_count() != 1)
-            ++nextSpare;
+    const std::size_t n = s.moves.size();
+    // The records of the last search are filled again in place, and keep the entries that name
+    // the same gems as last time; a record something else holds (the hint shown) is left to it.
+    if (hints.size() > n) hints.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const MoveFinder::Move& move = s.moves[j];
         const Ref<BaseGem>& gem = *s.gems[static_cast<std::size_t>(move.cell)];
-        std::shared_ptr<HintInfo> hint;
-        if (nextSpare < spare.size()) {
-            // A record often names the same gems as last time: those entries stay as they are.
-            hint = std::move(spare[nextSpare++]);
-            if (hint->gem.get() != gem.get()) hint->gem = gem;
-            hint->currentSwap.Reset();
-            auto& swaps = hint->swaps;
+        if (j < hints.size() && hints[j].use_count() == 1) {
+            HintInfo& hint = *hints[j];
+            if (hint.gem.get() != gem.get()) hint.gem = gem;
+            hint.currentSwap.Reset();
+            auto& swaps = hint.swaps;
             swaps.resize(static_cast<std::size_t>(move.partnerCount));
             for (std::size_t i = 0; i < swaps.size(); ++i) {
                 const Ref<BaseGem>& partner = *s.gems[static_cast<std::size_t>(move.partners[i])];
                 if (swaps[i].get() != partner.get()) swaps[i] = partner;
             }
-        } else {
-            hint = NewHint(gem);
-            for (std::int32_t i = 0; i < move.partnerCount; ++i)
-                hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
+            continue;
         }
-        hints.push_back(std::move(hint));
+        std::shared_ptr<HintInfo> hint = NewHint(gem);
+        for (std::int32_t i = 0; i < move.partnerCount; ++i)
+            hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
+        if (j < hints.size())
+            hints[j] = std::move(hint);
+        else
+            hints.push_back(std::move(hint));
     }
-    spare.clear();
 }
 
 void HintController::TrialSwapSearch() {

@@ -70,7 +70,4 @@ class HintController : public Utilities::SingletonBehaviour<HintController> {
     void SnapshotSearch();
     // FindHints; `described`: the kind grid is known to hold the board.
     static void Search(bool described);
-
-    // The hint records of the last search, reused by the next one when nothing else holds them.
-    std::vector<std::shared_ptr<HintInfo>> spare_;
 };
