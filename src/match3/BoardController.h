@@ -136,7 +136,8 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // Replaces the running board update by a new one (FindChainMatches, then the hint search,
     // the shuffle of a board without a move, or the end of the turn).
     static void UpdateBoard();
-    Engine::StepTask IEUpdateBoard();
+    // `candidates`: as ClearChainPass's, for its first pass.
+    Engine::StepTask IEUpdateBoard(std::optional<KindGrid::Bits> candidates = std::nullopt);
     // Sets updatingBoard, HintController::paused and TouchController::cancel to `enable`.
     static void EnableUpdateBoard(bool enable);
     // Clears the records (making the special gem at crossings), scores them, shows the combo
@@ -161,9 +162,17 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     Engine::StepTask ShuffleBoard();
 
   private:
+    // The board update once no chain is left: the hint search, then the end of the turn, or a
+    // shuffle (ShuffleThenUpdate) when no move is left; nothing after the time is up.
+    void EndUpdate();
+    // The shuffle of a board without a move, then UpdateBoard.
+    Engine::StepTask ShuffleThenUpdate();
     // One pass of the chain search: false when the board holds no match, else the matches are
     // cleared and `wait` is the seconds to wait before `fallPositions` fall.
-    bool ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions);
+    // `candidates`: the kind grid is known to hold the board, and these are its match
+    // candidates (KindGrid::MatchCandidates).
+    bool ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions,
+                        const KindGrid::Bits* candidates = nullptr);
     // DestroyGems of the listed gems.
     static float DestroyListedGems(const GemList& gems, bool moveToPivot);
     // Makes the special gem in the pivot cell of a cross; returns its creating duration.

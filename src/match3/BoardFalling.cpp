@@ -131,10 +131,9 @@ void AddChainRecord(BoardController::MatchList& records, const std::shared_ptr<M
 // The records of one chain pass over a board the kind grid describes (at most 64 cells): only
 // the gems whose match is valid are asked for it, in the pending order (column by column from
 // the bottom), and a gem of a record found earlier is passed over.
-BoardController::MatchList ScreenedChainRecords(const KindGrid& kinds) {
+BoardController::MatchList ScreenedChainRecords(KindGrid::Bits candidates) {
     using Bits = KindGrid::Bits;
     BoardController::MatchList records;
-    Bits candidates = kinds.MatchCandidates();
     if (!candidates) return records;
     const auto& board = BoardController::gemBoard;
     const std::int32_t w = board.GetLength(0);
@@ -192,11 +191,15 @@ BoardController::MatchList ReadChainRecords() {
 
 }  // namespace
 
-bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions) {
+bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallPositions,
+                                     const KindGrid::Bits* candidates) {
     fallPositions.clear();
     // The board does not change during a pass.
-    chainPassDescribed_ = gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
-    MatchList records = chainPassDescribed_ ? ScreenedChainRecords(kindGrid) : ReadChainRecords();
+    chainPassDescribed_ = candidates || (gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard));
+    MatchList records =
+        chainPassDescribed_
+            ? ScreenedChainRecords(candidates ? *candidates : kindGrid.MatchCandidates())
+            : ReadChainRecords();
     if (records.empty()) return false;
     for (const auto& record : records)
         record->MergeFallPositionsInto(fallPositions);

@@ -115,22 +115,44 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
 void BoardController::UpdateBoard() {
     const auto& self = instance();
     self->StopTask(self->updateBoard);
-    self->updateBoard = self->StartTask(self->IEUpdateBoard());
+    // A board whose kinds stand in no match has no chain to clear: the update's first step,
+    // which would also be its last unless the board must be shuffled, runs here, as its task
+    // would have run it at once (a task the board cannot start does nothing but log).
+    const Engine::GameObject* object = self->gameObjectPtr();
+    std::optional<KindGrid::Bits> candidates;
+    if (self->IsAlive() && object && object->activeInHierarchy() && gemBoard.Length() <= 64 &&
+        kindGrid.Describes(gemBoard)) {
+        candidates = kindGrid.MatchCandidates();
+        if (*candidates == 0) {
+            self->updateBoard = {};
+            EnableUpdateBoard(true);
+            self->chainPassDescribed_ = true;
+            self->EndUpdate();
+            return;
+        }
+    }
+    self->updateBoard = self->StartTask(self->IEUpdateBoard(candidates));
 }
 
-Engine::StepTask BoardController::IEUpdateBoard() {
+Engine::StepTask BoardController::IEUpdateBoard(std::optional<KindGrid::Bits> candidates) {
     EnableUpdateBoard(true);
     // FindChainMatches in this task, which would have started it first thing and then only
-    // waited for it.
+    // waited for it. The first pass comes before anything could change the board.
     float wait = 0;
     std::vector<Vector2Int> fallPositions;
-    while (ClearChainPass(wait, fallPositions)) {
+    bool more = ClearChainPass(wait, fallPositions, candidates ? &*candidates : nullptr);
+    while (more) {
         co_await Engine::Seconds(wait);
         co_await StartTask(FallGems(std::move(fallPositions)));
+        more = ClearChainPass(wait, fallPositions);
     }
+    EndUpdate();
+}
+
+void BoardController::EndUpdate() {
     if (GameController::timeLeft() <= 0) {
         EnableUpdateBoard(false);
-        co_return;
+        return;
     }
     // The last pass found the board unchanged since it asked whether the kind grid holds it.
     if (chainPassDescribed_)
@@ -138,15 +160,21 @@ Engine::StepTask BoardController::IEUpdateBoard() {
     else
         HintController::FindHints();
     if (!HintController::hasHints()) {
-        GameObservers::Notify([](GameObserver& o) { o.OnShuffle(); });
-        co_await StartTask(ShuffleBoard());
-        UpdateBoard();  // replaces this task, which ends here
-        co_return;
+        // The update goes on in the shuffle's task, which the update's own would only have
+        // awaited.
+        updateBoard = StartTask(ShuffleThenUpdate());
+        return;
     }
     EnableUpdateBoard(false);
     SetMatchCounter(0);
     HintController::StartHinting();
     if (EndUpdatingBoard.ListenerCount() > 0) EndUpdatingBoard.Invoke();
+}
+
+Engine::StepTask BoardController::ShuffleThenUpdate() {
+    GameObservers::Notify([](GameObserver& o) { o.OnShuffle(); });
+    co_await StartTask(ShuffleBoard());
+    UpdateBoard();  // replaces this task, which ends here
 }
 
 void BoardController::EnableUpdateBoard(bool enable) {

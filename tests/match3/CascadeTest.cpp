@@ -71,5 +71,37 @@ TEST_F(Cascades, AFreshBoardWithMatchesIsClearedByTheFirstUpdate) {
     EXPECT_FALSE(AnyMatch());
 }
 
+// A board update settles in the call when the board shows no match and keeps a move; a match
+// to clear or no move left (a shuffle) keeps it running. Either way it settles the same.
+struct UpdateCase {
+    const char* name;
+    const char* layout;
+    bool settlesInTheCall;
+};
+
+class BoardUpdate : public BoardFixture, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(BoardUpdate, SettlesInTheCallOnlyWhenNothingIsLeftToClearOrShuffle) {
+    const UpdateCase& c = GetParam();
+    SetBoard(c.layout);
+    int settled = 0;
+    auto connection = BoardController::EndUpdatingBoard.Subscribe([&] { ++settled; });
+    BoardController::UpdateBoard();
+    EXPECT_EQ(BoardController::updatingBoard, !c.settlesInTheCall);
+    EXPECT_EQ(board->updateBoard.IsRunning(), !c.settlesInTheCall);
+    EXPECT_EQ(settled, c.settlesInTheCall ? 1 : 0);
+    EXPECT_EQ(hintController->hinting.IsRunning(), c.settlesInTheCall);
+    ASSERT_TRUE(RunUntilStill());
+    EXPECT_FALSE(AnyMatch());
+    EXPECT_TRUE(HintController::hasHints());
+    EXPECT_EQ(settled, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, BoardUpdate,
+    ::testing::Values(UpdateCase{"Still", "ABCDFA\nBCDABF\nABABCE\nCDBEEF", true},
+                      UpdateCase{"AMatch", "ABCDFA\nBCDABF\nAAABCE\nCDBEEF", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace board_test
