@@ -56,6 +56,32 @@ TEST_F(GemMotionsTest, EachGemOfABatchIsWhereItsOwnMotionWouldPutItAtEveryFrame)
         EXPECT_FALSE(Gem(0, r)->moveTask.IsRunning()) << "row " << r;
 }
 
+TEST_F(GemMotionsTest, ABatchLetsAGemGoInTheFrameItsOwnMotionWouldOnlyFindItArrived) {
+    // Both gems rise 1.25 at 8 a second; the own motion ends one step after the batch's.
+    SetBoard("AB");
+    Ref<BaseGem> batched = Gem(0, 0);
+    Ref<BaseGem> own = Gem(1, 0);
+    const Vector3 up{0, 1.25f, 0};
+    const Vector3 batchedTarget = batched->gameObject()->position() + up;
+    const Vector3 ownTarget = own->gameObject()->position() + up;
+    GemMotions batch(*board);
+    batch.MoveTo(*batched, batchedTarget, 8);
+    own->MoveTo(ownTarget, 8);
+    int frames = 0;
+    while (batched->gameObject()->position() != batchedTarget && frames < 60) {
+        ASSERT_TRUE(batched->moveTask.IsRunning()) << "frame " << frames;
+        rt.Step();
+        ++frames;
+    }
+    ASSERT_EQ(own->gameObject()->position(), ownTarget);
+    EXPECT_FALSE(batched->moveTask.IsRunning());
+    EXPECT_TRUE(own->moveTask.IsRunning());
+    rt.Step();
+    EXPECT_FALSE(own->moveTask.IsRunning());
+    EXPECT_EQ(batched->gameObject()->position(), batchedTarget);
+    EXPECT_EQ(own->gameObject()->position(), ownTarget);
+}
+
 TEST_F(GemMotionsTest, AGemGivenANewMotionLeavesItsBatchAndTheOthersGoOn) {
     SetBoard("ABC");
     Ref<BaseGem> quick = Gem(0, 0);
