@@ -52,6 +52,8 @@ class GameObject final : public Object {
     void SetActive(bool active);
 
     [[nodiscard]] Ref<GameObject> parent() const;
+    // parent().get() without taking a reference.
+    [[nodiscard]] const GameObject* parentPtr() const noexcept { return LiveParent(); }
     [[nodiscard]] int childCount() const noexcept {
         return static_cast<int>(children_.size() - childHoles_);
     }

@@ -11,7 +11,7 @@ bool GemHolds::Hold(BaseGem& gem, float delay) {
     BoardController* board = BoardController::instance().get();
     const Engine::GameObject* object = gem.gameObjectPtr();
     if (!board || !board->IsAlive() || !object || !object->activeInHierarchy() ||
-        object->parent().get() != board->gameObjectPtr())
+        object->parentPtr() != board->gameObjectPtr())
         return false;
     const std::int64_t frame = Engine::Time::frameCount();
     GemHoldBatch* batch = open_;

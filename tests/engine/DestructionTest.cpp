@@ -189,6 +189,7 @@ TEST_F(DestructionFixture, ChildrenReadInOrderThroughManyRemovalsAndMoves) {
                 EXPECT_EQ(parent->GetChild(static_cast<int>(i)), want[i]) << "step " << step;
                 EXPECT_EQ(parent->Find(want[i]->name()), want[i]) << "step " << step;
                 EXPECT_EQ(want[i]->parent(), parent) << "step " << step;
+                EXPECT_EQ(want[i]->parentPtr(), parent.get()) << "step " << step;
             }
             EXPECT_EQ(parent->Subtree().size(), want.size() + 1) << "step " << step;
         }
