@@ -201,6 +201,8 @@ bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallP
             ? ScreenedChainRecords(candidates ? *candidates : kindGrid.MatchCandidates())
             : ReadChainRecords();
     if (records.empty()) return false;
+    // One fall position per column at most.
+    fallPositions.reserve(static_cast<std::size_t>(gemBoard.GetLength(0)));
     for (const auto& record : records)
         record->MergeFallPositionsInto(fallPositions);
     GameObservers::Notify([](GameObserver& o) { o.OnCascade(); });

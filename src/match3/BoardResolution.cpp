@@ -92,7 +92,9 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
     // The valid records, in the order m1, m2, then the special gems' records.
     MatchList records;
     records.reserve(2);
+    // One fall position per column at most.
     std::vector<Vector2Int> fallPositions;
+    fallPositions.reserve(static_cast<std::size_t>(gemBoard.GetLength(0)));
     auto take = [&](const std::shared_ptr<MatchInfo>& record) {
         if (!IsValid(record)) return;
         record->MergeFallPositionsInto(fallPositions);
