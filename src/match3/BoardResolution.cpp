@@ -30,7 +30,10 @@ namespace {
 constexpr std::int32_t kSpecialCombo = 5;
 
 bool IsSpecialGem(const Ref<BaseGem>& gem) {
-    return dynamic_cast<const BlenderGem*>(gem.get()) != nullptr;
+    // Most gems are plain ones, which their class tells without a cast.
+    const BaseGem* self = gem.get();
+    return self && typeid(*self) != typeid(BaseGem) &&
+           dynamic_cast<const BlenderGem*>(self) != nullptr;
 }
 
 // The match a swapped gem forms in its new cell; none for an ordinary gem whose match is
