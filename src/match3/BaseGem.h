@@ -166,7 +166,8 @@ inline bool Towards(Engine::Vector3 here, Engine::Vector3 target, float step, Pl
         return true;
     }
     // A step that reaches the target puts the gem on it; the motion ends on the next step,
-    // which finds it arrived. (The distance is not 0 here: that counted as arrived above.)
+    // which finds it arrived, or with `onto` on this one. (The distance is not 0 here: that
+    // counted as arrived above.)
     if (distance <= step) {
         place(target);
         return onto;

@@ -134,7 +134,9 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     static void TryMatch(const Engine::Ref<BaseGem>& from, const Engine::Ref<BaseGem>& to);
     Engine::StepTask IETryMatch(Engine::Ref<BaseGem> from, Engine::Ref<BaseGem> to);
     // Replaces the running board update by a new one (FindChainMatches, then the hint search,
-    // the shuffle of a board without a move, or the end of the turn).
+    // the shuffle of a board without a move, or the end of the turn). A board whose kind grid
+    // shows no match settles, or starts its shuffle, within the call, as the update's task
+    // would have in its first step; `updateBoard` is then none, or the shuffle's task.
     static void UpdateBoard();
     // `candidates`: as ClearChainPass's, for its first pass.
     Engine::StepTask IEUpdateBoard(std::optional<KindGrid::Bits> candidates = std::nullopt);
