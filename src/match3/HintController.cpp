@@ -25,9 +25,6 @@ struct SnapshotScratch {
     MoveFinder finder;
     MoveFinder::Board board;
     std::vector<MoveFinder::Move> moves;
-    // The board's entries, index y * width + x; valid until the board array changes (set for
-    // the cells of `moves` at least).
-    std::vector<const Ref<BaseGem>*> gems;
 };
 
 SnapshotScratch& Scratch() {
@@ -41,7 +38,6 @@ bool TakeSnapshot(SnapshotScratch& s) {
     const std::int32_t w = board.GetLength(0);
     const std::int32_t h = board.GetLength(1);
     s.board.Resize(w, h);
-    s.gems.resize(static_cast<std::size_t>(w * h));
     const Ref<BaseGem>* raw = board.raw().data();  // [x, y] at x * h + y
     std::int32_t* kind = s.board.kind.data();
     std::int32_t* minMatch = s.board.minMatch.data();
@@ -59,7 +55,6 @@ bool TakeSnapshot(SnapshotScratch& s) {
                 kind[c] = static_cast<std::int32_t>(gem->type());
                 minMatch[c] = gem->minMatch();
             }
-            s.gems[static_cast<std::size_t>(c)] = &ref;
         }
     }
     return true;
@@ -100,17 +95,6 @@ void HintController::Search(bool described) {
             MoveFinder::FindByMasks(kinds.masks(), s.moves);
         else
             s.finder.FindByCounting(kinds.cells(), s.moves);
-        const std::int32_t w = board.GetLength(0);
-        const std::int32_t h = board.GetLength(1);
-        s.gems.resize(static_cast<std::size_t>(w * h));
-        const Ref<BaseGem>* raw = board.raw().data();
-        for (const MoveFinder::Move& move : s.moves) {
-            for (std::int32_t i = -1; i < move.partnerCount; ++i) {
-                const std::int32_t c =
-                    i < 0 ? move.cell : move.partners[static_cast<std::size_t>(i)];
-                s.gems[static_cast<std::size_t>(c)] = &raw[(c % w) * h + c / w];
-            }
-        }
         self->SnapshotSearch();
     } else if (TakeSnapshot(s)) {
         s.finder.Find(s.board, s.moves);
@@ -122,13 +106,21 @@ void HintController::Search(bool described) {
 
 void HintController::SnapshotSearch() {
     SnapshotScratch& s = Scratch();
+    // The board's entry of cell c (y * width + x), which the search read.
+    const auto& board = BoardController::gemBoard;
+    const std::int32_t w = board.GetLength(0);
+    const std::int32_t h = board.GetLength(1);
+    const Ref<BaseGem>* const raw = board.raw().data();
+    const auto entry = [&](std::int32_t c) -> const Ref<BaseGem>& {
+        return raw[static_cast<std::size_t>((c % w) * h + c / w)];
+    };
     const std::size_t n = s.moves.size();
     // The records of the last search are filled again in place, and keep the entries that name
     // the same gems as last time; a record something else holds (the hint shown) is left to it.
     if (hints.size() > n) hints.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
         const MoveFinder::Move& move = s.moves[j];
-        const Ref<BaseGem>& gem = *s.gems[static_cast<std::size_t>(move.cell)];
+        const Ref<BaseGem>& gem = entry(move.cell);
         if (j < hints.size() && hints[j].use_count() == 1) {
             HintInfo& hint = *hints[j];
             if (hint.gem.get() != gem.get()) hint.gem = gem;
@@ -136,14 +128,14 @@ void HintController::SnapshotSearch() {
             auto& swaps = hint.swaps;
             swaps.resize(static_cast<std::size_t>(move.partnerCount));
             for (std::size_t i = 0; i < swaps.size(); ++i) {
-                const Ref<BaseGem>& partner = *s.gems[static_cast<std::size_t>(move.partners[i])];
+                const Ref<BaseGem>& partner = entry(move.partners[i]);
                 if (swaps[i].get() != partner.get()) swaps[i] = partner;
             }
             continue;
         }
         std::shared_ptr<HintInfo> hint = NewHint(gem);
         for (std::int32_t i = 0; i < move.partnerCount; ++i)
-            hint->swaps.push_back(*s.gems[static_cast<std::size_t>(move.partners[i])]);
+            hint->swaps.push_back(entry(move.partners[i]));
         if (j < hints.size())
             hints[j] = std::move(hint);
         else
