@@ -120,6 +120,7 @@ Engine::StepTask BoardController::IETryMatch(Ref<BaseGem> from, Ref<BaseGem> to)
 void BoardController::UpdateBoard() {
     const auto& self = instance();
     self->StopTask(self->updateBoard);
+    self->updateBoard = {};
     // A board whose kinds stand in no match has no chain to clear: the update's first step,
     // which would also be its last unless the board must be shuffled, runs here, as its task
     // would have run it at once (a task the board cannot start does nothing but log).
@@ -129,14 +130,15 @@ void BoardController::UpdateBoard() {
         kindGrid.Describes(gemBoard)) {
         candidates = kindGrid.MatchCandidates();
         if (*candidates == 0) {
-            self->updateBoard = {};
             EnableUpdateBoard(true);
             self->chainPassDescribed_ = true;
             self->EndUpdate();
             return;
         }
     }
-    self->updateBoard = self->StartTask(self->IEUpdateBoard(candidates));
+    Engine::TaskHandle update = self->StartTask(self->IEUpdateBoard(candidates));
+    // An update whose first step went on into the shuffle's task (EndUpdate) is that task now.
+    if (!self->updateBoard) self->updateBoard = std::move(update);
 }
 
 Engine::StepTask BoardController::IEUpdateBoard(std::optional<KindGrid::Bits> candidates) {

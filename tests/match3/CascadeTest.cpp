@@ -97,11 +97,55 @@ TEST_P(BoardUpdate, SettlesInTheCallOnlyWhenNothingIsLeftToClearOrShuffle) {
     EXPECT_EQ(settled, 1);
 }
 
+// No line and no move: kinds (x + 2y) mod 5 never stand two alike in a row or a column. The
+// larger board has more cells than the kind grid's masks hold.
+constexpr const char* kNoMove =
+    "ABCDE\n"
+    "DEABC\n"
+    "BCDEA\n"
+    "EABCD\n"
+    "CDEAB";
+constexpr const char* kNoMoveOf72Cells =
+    "EABCDEABC\n"
+    "CDEABCDEA\n"
+    "ABCDEABCD\n"
+    "DEABCDEAB\n"
+    "BCDEABCDE\n"
+    "EABCDEABC\n"
+    "CDEABCDEA\n"
+    "ABCDEABCD";
+
 INSTANTIATE_TEST_SUITE_P(
     Boards, BoardUpdate,
     ::testing::Values(UpdateCase{"Still", "ABCDFA\nBCDABF\nABABCE\nCDBEEF", true},
-                      UpdateCase{"AMatch", "ABCDFA\nBCDABF\nAAABCE\nCDBEEF", false}),
+                      UpdateCase{"AMatch", "ABCDFA\nBCDABF\nAAABCE\nCDBEEF", false},
+                      UpdateCase{"NoMove", kNoMove, false},
+                      UpdateCase{"NoMoveOnABoardOfMoreThan64Cells", kNoMoveOf72Cells, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An update that goes on into a shuffle is still the one `updateBoard` names: stopped there (as
+// the next UpdateBoard stops it), it leaves the shuffle to end alone and updates the board no
+// more.
+class ShufflingUpdate : public BoardFixture, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(ShufflingUpdate, StoppedDuringItsShuffleItUpdatesTheBoardNoMore) {
+    SetBoard(GetParam().layout);
+    int settled = 0;
+    auto connection = BoardController::EndUpdatingBoard.Subscribe([&] { ++settled; });
+    BoardController::UpdateBoard();
+    ASSERT_EQ(events.events, (std::vector<std::string>{"shuffle"}));
+    EXPECT_TRUE(board->updateBoard.IsRunning());
+    board->StopTask(board->updateBoard);
+    rt.RunFor(5);
+    EXPECT_EQ(events.events, (std::vector<std::string>{"shuffle"}));
+    EXPECT_EQ(settled, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ShufflingUpdate,
+                         ::testing::Values(UpdateCase{"NoMove", kNoMove, false},
+                                           UpdateCase{"NoMoveOnABoardOfMoreThan64Cells",
+                                                      kNoMoveOf72Cells, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace board_test
