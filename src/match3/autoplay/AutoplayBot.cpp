@@ -83,12 +83,13 @@ AutoplayBot::AutoplayBot(std::uint64_t seed, int games, Engine::Ref<Engine::Butt
 
 void AutoplayBot::AfterFrame() {
     // Most frames of a game: no game has ended, no card or home screen is awaited, no extra time
-    // is to be taken, no gesture is under way and the board takes no touch. LookAtFrame would do
-    // nothing then; this frame's test needs no frame of its own.
+    // is to be taken, no gesture is under way, and the board takes no touch or, for the idle
+    // bot, shows no hint to play. LookAtFrame would do nothing then; this frame's test needs no
+    // frame of its own.
     if (records().size() <= seen_ && !waitingForHome_ && !settings_.extraTime &&
         gesture_ == Gesture::None &&
         (GameController::state != GameState::Playing || BoardController::updatingBoard ||
-         TouchController::cancel))
+         TouchController::cancel || (settings_.style == BotStyle::Idle && !HintShown())))
         return;
     LookAtFrame();
 }
