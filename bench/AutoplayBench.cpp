@@ -63,22 +63,22 @@ void BM_SessionSetUpAndEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionSetUpAndEnd)->Unit(benchmark::kMicrosecond);
 
-// The frames from a settled board to the hint, stepped as the autoplay loop steps them (a
-// frame, then the idle bot's look at it): nothing moves, the clock runs and the hint's countdown
-// goes on. Its own function, so that tools/game-figures/rest-cost.sh collects its instructions.
-[[gnu::noinline]] std::int64_t RestingFrames(Engine::HeadlessRuntime& runtime, AutoplayBot& bot) {
-    std::int64_t frames = 0;
-    while (!HintController::instance()->currentHint) {
+// The frames after a settled board, before its hint shows, stepped as the autoplay loop steps
+// them (a frame, then the idle bot's look at it): nothing moves, the clock runs and the hint's
+// countdown goes on. Its own function, so that tools/game-figures/rest-cost.sh collects its
+// instructions.
+[[gnu::noinline]] void RestingFrames(Engine::HeadlessRuntime& runtime, AutoplayBot& bot,
+                                     int frames) {
+    for (int i = 0; i < frames; ++i) {
         runtime.Step(1);
         bot.AfterFrame();
-        ++frames;
     }
-    return frames;
 }
 
-// A game of the idle bot up to its first hint: the resting frames are counted (`frames`), the
-// time is theirs.
+// Four seconds of an idle bot's game after its board has settled (the hint shows after five):
+// the resting frames are counted (`frames`), the time is theirs.
 void BM_RestingFrames(benchmark::State& state) {
+    constexpr int kFrames = 240;
     Engine::Log::SetStderrEnabled(false);
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -96,8 +96,13 @@ void BM_RestingFrames(benchmark::State& state) {
                 bot.AfterFrame();
             }
             state.ResumeTiming();
-            frames += RestingFrames(runtime, bot);
+            RestingFrames(runtime, bot, kFrames);
             state.PauseTiming();
+            if (HintController::instance()->currentHint) {
+                state.SkipWithError("the hint showed: the frames were not all resting ones");
+                break;
+            }
+            frames += kFrames;
         }
         state.ResumeTiming();
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Instructions of a frame in which nothing moves, under callgrind: the frames of the idle bot's
-# game (seed 5, 1/60 s frames) from its settled board to its first hint, stepped as the autoplay
-# loop steps them (the frame, then the bot's look at it; BM_RestingFrames of match3_bench). The
-# figure is the instructions collected inside RestingFrames divided by the frames it stepped.
+# Instructions of a frame in which nothing moves, under callgrind: four seconds of frames of the
+# idle bot's game (seed 5, 1/60 s frames) after its board has settled and before its first hint,
+# stepped as the autoplay loop steps them (the frame, then the bot's look at it;
+# BM_RestingFrames of match3_bench). The figure is the instructions collected inside
+# RestingFrames divided by the frames it stepped.
 # Usage: tools/game-figures/rest-cost.sh BUILD_DIR   (a bench build: cmake --preset bench)
 set -euo pipefail
 build=${1:?usage: rest-cost.sh BUILD_DIR}
