@@ -66,7 +66,7 @@ class AutoplayBot final {
     }
     // True once every wanted game has ended (asked after every frame).
     [[nodiscard]] bool done() const noexcept {
-        return static_cast<int>(records().size()) >= wanted_;
+        return static_cast<int>(tally_.gamesEnded()) >= wanted_;
     }
 
   private:
