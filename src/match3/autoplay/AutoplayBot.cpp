@@ -84,8 +84,8 @@ AutoplayBot::AutoplayBot(std::uint64_t seed, int games, Engine::Ref<Engine::Butt
     if (settings_.extraTime) tally_.current().extraTime = GameTally::ExtraTime{};
 }
 
-// In line in AfterFrame, which asks it after every frame of the idle bot's game.
-inline bool AutoplayBot::HintShown() {
+// Asked after every frame of the idle bot's game: small enough to be compiled in line there.
+bool AutoplayBot::HintShown() {
     const HintController* hints = HintController::instance().get();
     if (!hints) NoHintController();
     return hints->currentHint && hints->currentHint->currentSwap;
