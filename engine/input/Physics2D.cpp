@@ -105,12 +105,10 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
     for (const Registered& r : registry.colliders) {
         if (r.box) {
             // A box is tested by its bounds first, as most boxes do not hold the point, and then
-            // for being alive, active and enabled. Its object is the one it was added to, held
-            // while the box is there; the bounds read only its world transform, which is kept
-            // once known.
-            if (!r.box->gameObjectPtr() || !BoxContains(*r.box, origin) ||
-                !r.collider->isActiveAndEnabled())
-                continue;
+            // for being alive, active and enabled. Its object is the one it was added to (a
+            // collider wakes only on an object, and keeps it), held while the box is there; the
+            // bounds read only its world transform, which is kept once known.
+            if (!BoxContains(*r.box, origin) || !r.collider->isActiveAndEnabled()) continue;
         } else if (!r.collider) {
             ++met;
             continue;
