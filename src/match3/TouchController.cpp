@@ -14,22 +14,22 @@
 namespace {
 
 // The behaviour types met under a finger, by their type's identity: whether each is touchable
-// and, when it is, where its touchable part lies. A cast walks the type's whole class tree, and
+// and, when it is, where its touchable base lies. A cast walks the type's whole class tree, and
 // the behaviours under a finger are mostly renderers, animators and colliders, and gems of a few
-// kinds. In every object of one type the touchable part lies at the same distance from its
-// behaviour part, so one cast per type tells it for all.
+// kinds. In every object of one type the touchable base lies at the same distance from its
+// behaviour base, so one cast per type tells it for all.
 struct KnownType {
     const std::type_info* type;
     bool touchable;
-    std::ptrdiff_t offset;  // of the touchable part from the behaviour part, when touchable
+    std::ptrdiff_t offset;  // of the touchable base from the behaviour base, when touchable
 };
 std::vector<KnownType>& KnownTypes() {
     static std::vector<KnownType> types;
     return types;
 }
 
-// The touchable part of `c`, whose type was met as `known`.
-ITouchable* TouchablePart(Engine::Behaviour* c, const KnownType& known) noexcept {
+// The touchable base of `c`, whose type was met as `known`.
+ITouchable* TouchableBase(Engine::Behaviour* c, const KnownType& known) noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(known.offset);
     return reinterpret_cast<ITouchable*>(at);
 }
@@ -55,7 +55,7 @@ std::pair<ITouchable*, Engine::Ref<Engine::Object>> FindTouchable(const Engine::
                                [type](const KnownType& k) { return k.type == type; });
         const KnownType& kind = it != known.end() ? *it : LearnType(c.get(), type);
         if (kind.touchable)
-            return {TouchablePart(c.get(), kind),
+            return {TouchableBase(c.get(), kind),
                     Engine::Ref<Engine::Object>(std::shared_ptr<Engine::Object>(c))};
     }
     return {nullptr, {}};

@@ -44,8 +44,8 @@ class Spy : public Engine::Behaviour, public ITouchable {
     std::vector<std::string>& journal_;
 };
 
-// A touchable whose touchable part comes before its behaviour part, with data of its own in
-// between: the touchable part lies below the behaviour part in every one of its objects.
+// A touchable whose touchable base comes before its behaviour base, with data of its own in
+// between: the touchable base lies below the behaviour base in every one of its objects.
 class Tag {
   public:
     virtual ~Tag() = default;
