@@ -1,6 +1,7 @@
 // Whole games played by the headless autoplay bot, as fast as the CPU allows: games per second
-// on one core, at the default frame step (1/60 s) and at coarser simulation steps; and what
-// each game pays before and after its frames: a fresh session, its scene built, its end.
+// on one core, at the default frame step (1/60 s) and at coarser simulation steps; what each
+// game pays before and after its frames: a fresh session, its scene built, its end; and the
+// frames of a game in which nothing moves.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,9 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "src/match3/BoardController.h"
+#include "src/match3/GameController.h"
+#include "src/match3/HintController.h"
 #include "src/match3/autoplay/Autoplay.h"
 #include "src/match3/program/HeadlessSession.h"
 
@@ -58,5 +62,53 @@ void BM_SessionSetUpAndEnd(benchmark::State& state) {
     Engine::Log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_SessionSetUpAndEnd)->Unit(benchmark::kMicrosecond);
+
+// The frames after a settled board, before its hint shows, stepped as the autoplay loop steps
+// them (a frame, then the idle bot's look at it): nothing moves, the clock runs and the hint's
+// countdown goes on. Its own function, so that tools/game-figures/rest-cost.sh collects its
+// instructions.
+[[gnu::noinline]] void RestingFrames(Engine::HeadlessRuntime& runtime, AutoplayBot& bot,
+                                     int frames) {
+    for (int i = 0; i < frames; ++i) {
+        runtime.Step(1);
+        bot.AfterFrame();
+    }
+}
+
+// Four seconds of an idle bot's game after its board has settled (the hint shows after five):
+// the resting frames are counted (`frames`), the time is theirs.
+void BM_RestingFrames(benchmark::State& state) {
+    constexpr int kFrames = 240;
+    Engine::Log::SetStderrEnabled(false);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            HeadlessSession session({.seed = 5,
+                                     .assetDir = MATCH3_ASSET_DIR,
+                                     .startTime = std::chrono::system_clock::time_point{}});
+            Engine::HeadlessRuntime& runtime = session.runtime();
+            runtime.Step(1);
+            AutoplayBot bot(session.seed(), 1, Autoplay::FindStartButton(),
+                            {.style = BotStyle::Idle});
+            while (GameController::state != GameState::Playing || BoardController::updatingBoard) {
+                runtime.Step(1);
+                bot.AfterFrame();
+            }
+            state.ResumeTiming();
+            RestingFrames(runtime, bot, kFrames);
+            state.PauseTiming();
+            if (HintController::instance()->currentHint) {
+                state.SkipWithError("the hint showed: the frames were not all resting ones");
+                break;
+            }
+            frames += kFrames;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    Engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_RestingFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

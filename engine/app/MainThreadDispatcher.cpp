@@ -20,9 +20,7 @@ std::vector<std::function<void()>>& Queue() {
     return q;
 }
 
-// Set under the lock with every post, cleared when the queue is taken: a frame with nothing
-// posted takes no lock.
-std::atomic<bool> posted{false};
+std::atomic<bool>& posted = detail::dispatcherPosted;
 
 }  // namespace
 
@@ -32,8 +30,7 @@ void MainThreadDispatcher::Post(std::function<void()> step) {
     posted.store(true, std::memory_order_release);
 }
 
-void MainThreadDispatcher::RunPending() {
-    if (!posted.load(std::memory_order_acquire)) return;
+void MainThreadDispatcher::RunPosted() {
     std::vector<std::function<void()>> steps;
     {
         std::lock_guard lock(Mutex());

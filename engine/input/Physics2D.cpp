@@ -41,16 +41,16 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 
 namespace {
 
-// Every collider that has woken, in that order, with its address (read only while the weak
-// reference to it as an object says it is there). Destroyed ones are skipped as the cast meets them
-// and swept out now and then: when a cast met more than kSweepAfter of them, and when a new
-// collider finds the list twice as long as after its last sweep (or 64 long), so that it stays
-// bounded whether casts happen or not.
+// Every collider that has woken, in that order. A collider empties its place when it is freed,
+// so every address listed is one that can be read; a destroyed collider whose memory is still
+// held reads as destroyed. The empty places (and those of destroyed colliders) are swept out now
+// and then: when a cast met more than kSweepAfter of them, and when a new collider finds the
+// list twice as long as after its last sweep (or 64 long), so that it stays bounded whether
+// casts happen or not.
 struct Registered {
-    std::weak_ptr<Object> ref;
     Collider2D* collider;
     // The same collider when it is a BoxCollider2D itself (the gems' kind), tested without a
-    // virtual call; none for other kinds.
+    // virtual call; none for other kinds and for an empty place.
     const BoxCollider2D* box;
 };
 struct Registry {
@@ -59,55 +59,66 @@ struct Registry {
 };
 constexpr std::size_t kSweepAfter = 8;
 
+// Never destroyed: a collider held by a static reference may be freed at exit after any
+// static object of this file.
 Registry& Colliders() {
-    static Registry registry;
+    static Registry& registry = *new Registry;
     return registry;
-}
-
-bool Gone(const Registered& r) noexcept {
-    return r.ref.expired() || !r.collider->IsAlive();
-}
-
-void Sweep(Registry& registry) {
-    std::erase_if(registry.colliders, Gone);
-    registry.sweepAt = std::max<std::size_t>(64, 2 * registry.colliders.size());
 }
 
 }  // namespace
 
+void Physics2D::Sweep() {
+    Registry& registry = Colliders();
+    std::size_t kept = 0;
+    for (const Registered& r : registry.colliders) {
+        if (!r.collider || !r.collider->IsAlive()) {
+            if (r.collider) r.collider->castIndex_ = static_cast<std::size_t>(-1);
+            continue;
+        }
+        r.collider->castIndex_ = kept;
+        registry.colliders[kept++] = r;
+    }
+    registry.colliders.resize(kept);
+    registry.sweepAt = std::max<std::size_t>(64, 2 * kept);
+}
+
 void Collider2D::Awake() {
     Registry& registry = Colliders();
-    if (registry.colliders.size() >= registry.sweepAt) Sweep(registry);
+    if (registry.colliders.size() >= registry.sweepAt) Physics2D::Sweep();
     const Collider2D& self = *this;
     const auto* box =
         typeid(self) == typeid(BoxCollider2D) ? static_cast<const BoxCollider2D*>(this) : nullptr;
-    registry.colliders.push_back({weak_from_this(), this, box});
+    castIndex_ = registry.colliders.size();
+    registry.colliders.push_back({this, box});
+}
+
+Collider2D::~Collider2D() {
+    if (castIndex_ == static_cast<std::size_t>(-1)) return;
+    Colliders().colliders[castIndex_] = {nullptr, nullptr};
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 /*direction*/) {
     Registry& registry = Colliders();
-    std::size_t met = 0;  // destroyed colliders met
+    std::size_t met = 0;  // empty places met
     RaycastHit2D hit;
     for (const Registered& r : registry.colliders) {
-        if (Gone(r)) {
-            ++met;
-            continue;
-        }
         if (r.box) {
             // A box is tested by its bounds first, as most boxes do not hold the point, and then
-            // for being active and enabled. Its object is the one it was added to, held while the
-            // box is there; the bounds read only its world transform, which is kept once known.
-            if (!r.box->gameObjectPtr() || !BoxContains(*r.box, origin) ||
-                !r.collider->isActiveAndEnabled())
-                continue;
+            // for being alive, active and enabled. Its object is the one it was added to (a
+            // collider wakes only on an object, and keeps it), held while the box is there; the
+            // bounds read only its world transform, which is kept once known.
+            if (!BoxContains(*r.box, origin) || !r.collider->isActiveAndEnabled()) continue;
+        } else if (!r.collider) {
+            ++met;
+            continue;
         } else if (!r.collider->isActiveAndEnabled() || !r.collider->OverlapPoint(origin)) {
             continue;
         }
-        // Not gone: the object is there, and it is this collider.
-        hit = {Ref<Collider2D>(std::shared_ptr<Collider2D>(r.ref.lock(), r.collider)), origin};
+        hit = {RefTo(r.collider), origin};
         break;
     }
-    if (met > kSweepAfter) Sweep(registry);
+    if (met > kSweepAfter) Sweep();
     return hit;
 }
 

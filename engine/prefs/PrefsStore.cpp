@@ -28,15 +28,7 @@ struct StoreState {
     std::optional<double> lastSave;  // real time of the last save, when Tick has told us the time
 };
 
-// What Tick reads and writes before it takes the mutex, so that a frame's Tick with nothing to
-// save takes no lock; the rest changes under the mutex as well. Initialised before any code runs.
-struct TickFlags {
-    std::atomic<double> lastTickSeconds{0};  // the real time Tick last told, once `ticked`
-    std::atomic<bool> ticked{false};
-    std::atomic<bool> open{false};
-    std::atomic<bool> unsaved{false};
-};
-constinit TickFlags flags;
+detail::PrefsTickFlags& flags = detail::prefsTickFlags;
 
 StoreState& State() {
     static StoreState state;
@@ -310,13 +302,7 @@ void PrefsStore::Save() {
     SaveLocked(s);
 }
 
-void PrefsStore::Tick(double realSeconds) {
-    flags.lastTickSeconds.store(realSeconds, std::memory_order_relaxed);
-    flags.ticked.store(true, std::memory_order_release);
-    // Nothing to save, or no store to save to (the writes stay in memory).
-    if (!flags.unsaved.load(std::memory_order_acquire) ||
-        !flags.open.load(std::memory_order_acquire))
-        return;
+void PrefsStore::SaveWhenDue(double realSeconds) {
     StoreState& s = State();
     std::lock_guard lock(s.mutex);
     if (!flags.unsaved) return;

@@ -35,12 +35,26 @@
 // Every function is thread-safe (one mutex); Save blocks its caller for the fsync. Log lines
 // are written under that mutex, so a log sink must not call PrefsStore.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace Engine {
+
+namespace detail {
+// What Tick reads and writes before it takes the store's mutex, so that a frame's Tick with
+// nothing to save takes no lock; the rest changes under the mutex as well. Initialised before
+// any code runs.
+struct PrefsTickFlags {
+    std::atomic<double> lastTickSeconds{0};  // the real time Tick last told, once `ticked`
+    std::atomic<bool> ticked{false};
+    std::atomic<bool> open{false};
+    std::atomic<bool> unsaved{false};
+};
+inline constinit PrefsTickFlags prefsTickFlags;
+}  // namespace detail
 
 class PrefsStore {
   public:
@@ -79,7 +93,16 @@ class PrefsStore {
     // unsaved writes and at least kSaveIntervalSeconds have passed since the last save (the
     // first such Tick saves at once), so a lone write is durable by the next frame and a
     // stream of writes costs at most one fsync per interval. Time going backwards saves at once.
-    static void Tick(double realSeconds);
+    // In line up to the save: every frame calls it, and there is mostly nothing to save.
+    static void Tick(double realSeconds) noexcept {
+        detail::PrefsTickFlags& flags = detail::prefsTickFlags;
+        flags.lastTickSeconds.store(realSeconds, std::memory_order_relaxed);
+        flags.ticked.store(true, std::memory_order_release);
+        // Nothing to save, or no store to save to (the writes stay in memory).
+        if (flags.unsaved.load(std::memory_order_acquire) &&
+            flags.open.load(std::memory_order_acquire))
+            SaveWhenDue(realSeconds);
+    }
     [[nodiscard]] static bool HasUnsavedWrites() noexcept;
 
     // Where the store of a package lives: `dataDirOverride` when not empty, else
@@ -91,6 +114,10 @@ class PrefsStore {
         std::string_view packageId, const std::filesystem::path& dataDirOverride = {});
 
     static constexpr double kSaveIntervalSeconds = 2.0;
+
+  private:
+    // Tick's save, when its interval has passed.
+    static void SaveWhenDue(double realSeconds);
 };
 
 }  // namespace Engine

@@ -1,22 +1,14 @@
 #include "engine/time/DeviceClock.h"
 
-#include <atomic>
 #include <ctime>
 
 namespace Engine {
 namespace {
 
-// Any thread reads the clock; only the runtime's thread sets or advances it, so the fraction
-// carried from step to step needs no guard and the instant is published with one store.
-struct ClockState {
-    std::atomic<bool> isVirtual{false};
-    std::atomic<DeviceClock::TimePoint::rep> virtualTicks{0};  // system clock ticks
-    double carry = 0;  // fraction of a microsecond not yet applied
-};
+using ClockState = detail::DeviceClockState;
 
 ClockState& State() {
-    static ClockState s;
-    return s;
+    return detail::deviceClock;
 }
 
 DeviceClock::TimePoint VirtualNow(const ClockState& s) {
@@ -90,16 +82,6 @@ void DeviceClock::UseReal() {
 
 bool DeviceClock::IsVirtual() noexcept {
     return State().isVirtual.load(std::memory_order_acquire);
-}
-
-void DeviceClock::Advance(double seconds) {
-    ClockState& s = State();
-    if (!s.isVirtual.load(std::memory_order_relaxed) || seconds <= 0) return;
-    double micros = seconds * 1e6 + s.carry;
-    auto whole = static_cast<long long>(micros);
-    s.carry = micros - static_cast<double>(whole);
-    const TimePoint next = VirtualNow(s) + std::chrono::microseconds(whole);
-    s.virtualTicks.store(next.time_since_epoch().count(), std::memory_order_release);
 }
 
 void DeviceClock::SetVirtualNow(TimePoint instant) {

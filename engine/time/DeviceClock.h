@@ -8,6 +8,7 @@
 // and a test can cross midnight. Local time uses the process's time zone (TZ).
 // Any thread may read the clock; only the runtime's thread switches, sets or advances it.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,18 @@ struct LocalDateTime {
     int second = 0;
     int millisecond = 0;
 };
+
+namespace detail {
+// The clock's state. Any thread reads the clock; only the runtime's thread sets or advances it,
+// so the fraction carried from step to step needs no guard and the instant is published with one
+// store. Initialised before any code runs.
+struct DeviceClockState {
+    std::atomic<bool> isVirtual{false};
+    std::atomic<std::chrono::system_clock::duration::rep> virtualTicks{0};  // system clock ticks
+    double carry = 0;  // fraction of a microsecond not yet applied
+};
+inline constinit DeviceClockState deviceClock;
+}  // namespace detail
 
 class DeviceClock {
   public:
@@ -44,8 +57,18 @@ class DeviceClock {
     // Real mode: the clock reads the system clock.
     static void UseReal();
     [[nodiscard]] static bool IsVirtual() noexcept;
-    // Runtime only: advance the virtual clock by `seconds` (no effect in real mode).
-    static void Advance(double seconds);
+    // Runtime only: advance the virtual clock by `seconds` (no effect in real mode). In line: the
+    // frame calls it once, and it is a few operations.
+    static void Advance(double seconds) noexcept {
+        detail::DeviceClockState& s = detail::deviceClock;
+        if (!s.isVirtual.load(std::memory_order_relaxed) || seconds <= 0) return;
+        const double micros = seconds * 1e6 + s.carry;
+        const auto whole = static_cast<long long>(micros);
+        s.carry = micros - static_cast<double>(whole);
+        const TimePoint now(TimePoint::duration(s.virtualTicks.load(std::memory_order_acquire)));
+        const TimePoint next = now + std::chrono::microseconds(whole);
+        s.virtualTicks.store(next.time_since_epoch().count(), std::memory_order_release);
+    }
     // Tests: move the virtual clock to `instant`.
     static void SetVirtualNow(TimePoint instant);
 };

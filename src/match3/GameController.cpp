@@ -118,11 +118,25 @@ void GameController::CoverViewWithBackground() {
 
 void GameController::Update() {
     if (state != GameState::Playing) return;
-    // Every frame of a game: the registered controller is reached once.
-    GameController& self = *instance();
-    self.PutTimeLeft(self._timeLeft - Engine::Time::deltaTime());
+    // Every frame of a game: the registered controller is reached once, and a frame that writes
+    // no text, gives no warning, reaches no goal and ends no game is told in line.
+    GameController* self = instance().get();
+    if (!self) NoController();
+    self->_timeLeft = std::max(self->_timeLeft - Engine::Time::deltaTime(), 0.0f);
+    if (UIController::UpdateQuietTimeLeft(self->_timeLeft) &&
+        self->_score < self->_currentGoalScore && self->_timeLeft > 0)
+        return;
+    TimerStep(*self);
+}
+
+void GameController::TimerStep(GameController& self) {
+    UIController::UpdateTimeLeft(self._timeLeft);
     if (self._score >= self._currentGoalScore) ReachGoal();
     if (self._timeLeft <= 0) GameOver();
+}
+
+void GameController::NoController() {
+    throw Engine::NullReferenceError();
 }
 
 void GameController::ReachGoal() {

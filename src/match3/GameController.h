@@ -104,6 +104,11 @@ class GameController : public Utilities::SingletonBehaviour<GameController> {
     void ReachGoal();
     // The time left, kept at 0 or above and shown (SetTimeLeft on this controller).
     void PutTimeLeft(float v);
+    // Update's steps after the registered controller `self` took its new time left, for a frame
+    // that may write the time or warn, reach the goal or end the game.
+    [[gnu::noinline]] void TimerStep(GameController& self);
+    // No controller is registered (a reference that was never set).
+    [[noreturn, gnu::cold, gnu::noinline]] static void NoController();
     void FitCamera();
     void CoverViewWithBackground();
 

@@ -1,6 +1,8 @@
 #include "src/match3/TouchController.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -11,26 +13,50 @@
 
 namespace {
 
-// The behaviour types met that are not touchable, by their type's identity. A cast that fails
-// walks the type's whole class tree, and the behaviours under a finger are mostly renderers,
-// animators and colliders: their types are skipped once known.
-std::vector<const std::type_info*>& NotTouchableTypes() {
-    static std::vector<const std::type_info*> types;
+// The behaviour types met under a finger, by their type's identity: whether each is touchable
+// and, when it is, where its touchable base lies. A cast walks the type's whole class tree, and
+// the behaviours under a finger are mostly renderers, animators and colliders, and gems of a few
+// kinds. In every object of one type the touchable base lies at the same distance from its
+// behaviour base, so one cast per type tells it for all.
+struct KnownType {
+    const std::type_info* type;
+    bool touchable;
+    std::ptrdiff_t offset;  // of the touchable base from the behaviour base, when touchable
+};
+std::vector<KnownType>& KnownTypes() {
+    static std::vector<KnownType> types;
     return types;
+}
+
+// The touchable base of `c`, whose type was met as `known`.
+ITouchable* TouchableBase(Engine::Behaviour* c, const KnownType& known) noexcept {
+    const auto at = reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(known.offset);
+    return reinterpret_cast<ITouchable*>(at);
+}
+
+// What the cast tells of the type of `c`, noted for its next objects.
+const KnownType& LearnType(Engine::Behaviour* c, const std::type_info* type) {
+    auto* t = dynamic_cast<ITouchable*>(c);
+    const std::ptrdiff_t offset =
+        t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) -
+                                        reinterpret_cast<std::uintptr_t>(c))
+          : 0;
+    return KnownTypes().emplace_back(KnownType{type, t != nullptr, offset});
 }
 
 // The touchable behaviour on `obj`, with the behaviour itself; null when there is none.
 std::pair<ITouchable*, Engine::Ref<Engine::Object>> FindTouchable(const Engine::GameObject& obj) {
-    auto& notTouchable = NotTouchableTypes();
+    const auto& known = KnownTypes();
     for (const auto& c : obj.components()) {
         if (!c->IsAlive()) continue;
         const Engine::Behaviour& behaviour = *c;
         const std::type_info* type = &typeid(behaviour);
-        if (std::find(notTouchable.begin(), notTouchable.end(), type) != notTouchable.end())
-            continue;
-        if (auto* t = dynamic_cast<ITouchable*>(c.get()))
-            return {t, Engine::Ref<Engine::Object>(std::shared_ptr<Engine::Object>(c))};
-        notTouchable.push_back(type);
+        auto it = std::find_if(known.begin(), known.end(),
+                               [type](const KnownType& k) { return k.type == type; });
+        const KnownType& kind = it != known.end() ? *it : LearnType(c.get(), type);
+        if (kind.touchable)
+            return {TouchableBase(c.get(), kind),
+                    Engine::Ref<Engine::Object>(std::shared_ptr<Engine::Object>(c))};
     }
     return {nullptr, {}};
 }

@@ -107,6 +107,19 @@ void UIController::UpdateGoalScore(std::int32_t goalScore) {
     instance()->Pulse(text->gameObject());
 }
 
+void UIController::UpdateTimeLeftFully(float timeLeft) {
+    if (timeLeft <= kWarningSeconds) {
+        if (Engine::Time::time() - timePulse > 1) WarnTimeRunningOut();
+    } else if (timeLeft > kWarningSeconds) {
+        timePulse = 0;
+    }
+    const double millis = static_cast<double>(timeLeft) * 1000.0;
+    if (millis >= shownFromMillis_ && millis < shownToMillis_ &&
+        timeLeftText.get() == timeLeftShownOn_.get())
+        return;
+    UpdateTimeLeftText(timeLeft);
+}
+
 void UIController::UpdateTimeLeftText(float timeLeft) {
     const std::int64_t shownSeconds = TimeLeftMillis(timeLeft) / 1000;
     if (shownSeconds != timeLeftShownSeconds_ || timeLeftText.get() != timeLeftShownOn_.get())

@@ -60,18 +60,23 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     static void UpdateTimeLeft(float timeLeft) {
         // Every frame of a game comes here: the display and the warning change only now and
         // then, so both are written out of line.
-        UIController& self = *instance();
-        if (timeLeft <= kWarningSeconds) {
-            // At most once a second of game time: most of these frames come too soon.
-            if (Engine::Time::time() - self.timePulse > 1) self.WarnTimeRunningOut();
-        } else if (timeLeft > kWarningSeconds)
-            self.timePulse = 0;
+        if (!UpdateQuietTimeLeft(timeLeft)) instance()->UpdateTimeLeftFully(timeLeft);
+    }
+    // UpdateTimeLeft when it writes no text and gives no warning: then its whole work (the
+    // reset of the last warning's time above the last seconds) is done here and the answer is
+    // true; otherwise the answer is false, and that reset may have been done. False as well while
+    // no controller is registered.
+    [[nodiscard]] static bool UpdateQuietTimeLeft(float timeLeft) noexcept {
+        UIController* self = instance().get();
+        if (!self) return false;
+        if (timeLeft > kWarningSeconds)
+            self->timePulse = 0;
+        else if (Engine::Time::time() - self->timePulse > 1)  // at most once a second of game time
+            return false;
         // Within the shown second's range the whole seconds are those shown (see ShowTimeLeft).
         const double millis = static_cast<double>(timeLeft) * 1000.0;
-        if (millis >= self.shownFromMillis_ && millis < self.shownToMillis_ &&
-            self.timeLeftText.get() == self.timeLeftShownOn_.get())
-            return;
-        self.UpdateTimeLeftText(timeLeft);
+        return millis >= self->shownFromMillis_ && millis < self->shownToMillis_ &&
+               self->timeLeftText.get() == self->timeLeftShownOn_.get();
     }
     // The message (empty for none), pulsed.
     static void ShowMsg(const std::optional<std::string>& msg);
@@ -93,12 +98,15 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
     // Triggers "pulse" on the animator of `obj`; fails when it has none.
     void Pulse(const Engine::Ref<Engine::GameObject>& obj);
+    // UpdateTimeLeft's steps when it may write or warn: the warning of the last seconds or its
+    // reset, and the display.
+    [[gnu::noinline]] void UpdateTimeLeftFully(float timeLeft);
     // The last seconds' pulse and click (UpdateTimeLeft calls it at most once per second of game
     // time).
-    [[gnu::noinline]] void WarnTimeRunningOut();
+    void WarnTimeRunningOut();
     // The time display for `timeLeft` when its whole seconds or its text object may differ from
     // those shown.
-    [[gnu::noinline]] void UpdateTimeLeftText(float timeLeft);
+    void UpdateTimeLeftText(float timeLeft);
     // Writes the time display for `timeLeft`, whose whole seconds are `shownSeconds`.
     void ShowTimeLeft(float timeLeft, std::int64_t shownSeconds);
 

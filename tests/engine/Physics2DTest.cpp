@@ -122,4 +122,26 @@ TEST_F(RaycastFixture, EveryKindOfColliderIsTestedByItsOwnRule) {
     }
 }
 
+TEST(Raycast, CollidersOfAnEndedRuntimeAreNeverFound) {
+    // The first runtime's colliders are freed with it, held by nothing; the second one's are
+    // found at the same points, and a point only the first one covered finds nothing.
+    {
+        HeadlessRuntime first{HeadlessOptions{.step = 0.1, .seed = 1}};
+        for (int i = 0; i < 40; ++i)
+            GameObject::Create("old")->AddComponent<BoxCollider2D>();
+        auto far = GameObject::Create("far");
+        far->SetPosition({50, 0, 0});
+        far->AddComponent<BoxCollider2D>();
+        first.Step();
+        ASSERT_TRUE(Physics2D::Raycast({50, 0}));
+    }
+    HeadlessRuntime second{HeadlessOptions{.step = 0.1, .seed = 2}};
+    auto obj = GameObject::Create("new");
+    Ref<BoxCollider2D> box = obj->AddComponent<BoxCollider2D>();
+    second.Step();
+    EXPECT_EQ(Physics2D::Raycast({0, 0}).collider, box);
+    EXPECT_FALSE(Physics2D::Raycast({50, 0}));
+    EXPECT_EQ(Physics2D::Raycast({0.4f, -0.4f}).collider, box);
+}
+
 }  // namespace

@@ -223,6 +223,36 @@ TEST_F(Game, TimeOutOnAStillBoardShowsGameOverClearsTheBoardThenFadesHome) {
     EXPECT_FALSE(GameController::instance()->gameOver.IsSet());
 }
 
+TEST_F(Game, EveryFrameOfTheLastMinuteShowsTheTimeLeftAndTheLastSecondsWarnOnceASecond) {
+    // Frame by frame from a minute left to the end of the time, with the time display replaced
+    // by a bare text for a while above the last seconds (the warning pulses the display's
+    // animator): after each frame the display shows the time left, and the warning's time
+    // changes only within the last 30 s, each time more than a second of game time after the last.
+    ASSERT_TRUE(RunUntilPlaying());
+    GameController::SetTimeLeft(60);
+    const auto display = Ui()->timeLeftText;
+    const auto bare =
+        Engine::GameObject::Create("Other time", Find("Canvas"))->AddComponent<Engine::Text>();
+    float lastWarning = Ui()->timePulse;
+    int warnings = 0;
+    for (int frame = 0; GameController::timeLeft() > 0; ++frame) {
+        ASSERT_LT(frame, 61 * 60) << "the time does not run out";
+        if (frame == 10 * 60) Ui()->timeLeftText = bare;
+        if (frame == 25 * 60) Ui()->timeLeftText = display;
+        rt().Step(1);
+        if (GameController::timeLeft() <= 0) break;
+        ASSERT_EQ(Ui()->timeLeftText->text(),
+                  UIController::FormatTimeLeft(GameController::timeLeft()))
+            << "frame " << frame;
+        if (Ui()->timePulse == lastWarning) continue;
+        EXPECT_LE(GameController::timeLeft(), 30.0f) << "frame " << frame;
+        EXPECT_GT(Ui()->timePulse - lastWarning, 1.0f) << "frame " << frame;
+        lastWarning = Ui()->timePulse;
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 30);
+}
+
 TEST_F(Game, GameOverWhilePendingStartsNothing) {
     ASSERT_TRUE(RunUntilPlaying());
     BoardController::updatingBoard = true;  // the board is busy: the game over waits

@@ -44,6 +44,29 @@ class Spy : public Engine::Behaviour, public ITouchable {
     std::vector<std::string>& journal_;
 };
 
+// A touchable whose touchable base comes before its behaviour base, with data of its own in
+// between: the touchable base lies below the behaviour base in every one of its objects.
+class Tag {
+  public:
+    virtual ~Tag() = default;
+    double weight = 1;
+};
+class TouchableFirst : public ITouchable, public Tag, public Engine::Behaviour {
+  public:
+    TouchableFirst(std::string name, std::vector<std::string>& journal)
+        : name_(std::move(name)), journal_(journal) {}
+    void TouchDown() override { journal_.push_back(name_ + ".down"); }
+    void TouchDrag() override { journal_.push_back(name_ + ".drag"); }
+    void TouchUp() override {
+        journal_.push_back(name_ + ".up");
+        TouchController::ClearElementClicked(this);
+    }
+
+  private:
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
 class Touch : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -199,6 +222,34 @@ TEST_F(Touch, TheFirstTouchableBehaviourOfTheObjectHearsTheTouchAmongOthers) {
     Engine::DestroyImmediate(Engine::Ref<Engine::Object>(first));
     Down(0, {0, 3, 0});
     EXPECT_EQ(journal.back(), "c2.down");
+}
+
+TEST_F(Touch, EachObjectOfATouchableTypeHearsItsOwnTouches) {
+    // Objects of two touchable kinds laid out in turn, each touched twice, in an order that
+    // goes back and forth between the kinds.
+    std::vector<Vector3> places;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 at{static_cast<float>(i) - 1.5f, 2, 0};
+        auto obj = Engine::GameObject::Create("t");
+        obj->SetPosition(at);
+        obj->AddComponent<Engine::BoxCollider2D>();
+        const std::string name = "t" + std::to_string(i);
+        if (i % 2)
+            obj->AddComponent<Spy>(name, journal);
+        else
+            obj->AddComponent<TouchableFirst>(name, journal);
+        places.push_back(at);
+    }
+    rt.Step(1);
+    Journal expected;
+    for (int i : {0, 2, 1, 3, 2, 0, 3, 1}) {
+        Down(0, places[static_cast<std::size_t>(i)]);
+        Move(0, places[static_cast<std::size_t>(i)] + Vector3{0.2f, 0, 0});
+        Up(0, places[static_cast<std::size_t>(i)]);
+        const std::string name = "t" + std::to_string(i);
+        expected.insert(expected.end(), {name + ".down", name + ".drag", name + ".up"});
+    }
+    EXPECT_EQ(journal, expected);
 }
 
 TEST_F(Touch, AnObjectDestroyedWhileTouchedIsDroppedUnheard) {

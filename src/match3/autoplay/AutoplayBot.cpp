@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Player.h"
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
@@ -76,24 +77,37 @@ AutoplayBot::AutoplayBot(std::uint64_t seed, int games, Engine::Ref<Engine::Butt
       wanted_(games),
       startButton_(std::move(startButton)),
       settings_(settings),
-      tally_(settings.firstGame) {
+      tally_(settings.firstGame),
+      busy_(settings.extraTime),
+      idle_(settings.style == BotStyle::Idle) {
     tally_.current().seed = seed;
     if (settings_.extraTime) tally_.current().extraTime = GameTally::ExtraTime{};
 }
 
+// Asked after every frame of the idle bot's game: small enough to be compiled in line there.
+bool AutoplayBot::HintShown() {
+    const HintController* hints = HintController::instance().get();
+    if (!hints) NoHintController();
+    return hints->currentHint && hints->currentHint->currentSwap;
+}
+
 void AutoplayBot::AfterFrame() {
-    // Most frames of a game: no game has ended, no card or home screen is awaited, no extra time
-    // is to be taken, no gesture is under way and the board takes no touch. LookAtFrame would do
+    // Most frames of a game: no game has ended, nothing of the bot's own is under way, and the
+    // board takes no touch or, for the idle bot, shows no hint to play. LookAtFrame would do
     // nothing then; this frame's test needs no frame of its own.
-    if (records().size() <= seen_ && !waitingForHome_ && !settings_.extraTime &&
-        gesture_ == Gesture::None &&
+    if (tally_.gamesEnded() <= seen_ && !busy_ &&
         (GameController::state != GameState::Playing || BoardController::updatingBoard ||
-         TouchController::cancel))
+         TouchController::cancel || (idle_ && !HintShown())))
         return;
     LookAtFrame();
 }
 
 void AutoplayBot::LookAtFrame() {
+    LookAndAct();
+    busy_ = waitingForHome_ || settings_.extraTime || gesture_ != Gesture::None;
+}
+
+void AutoplayBot::LookAndAct() {
     if (records().size() > seen_) {
         seen_ = records().size();
         waitingForHome_ = true;
@@ -189,9 +203,8 @@ bool AutoplayBot::ChooseGreedyMove(Move& move) {
     return true;
 }
 
-bool AutoplayBot::HintShown() {
-    const auto& shown = HintController::instance()->currentHint;
-    return shown && shown->currentSwap;
+void AutoplayBot::NoHintController() {
+    throw Engine::NullReferenceError();
 }
 
 bool AutoplayBot::ChooseShownHint(Move& move) {
@@ -203,7 +216,7 @@ bool AutoplayBot::ChooseShownHint(Move& move) {
 
 void AutoplayBot::StartMove() {
     // The idle bot waits for the hint to show, most frames of its game: no move is made up then.
-    if (settings_.style == BotStyle::Idle && !HintShown()) return;
+    if (idle_ && !HintShown()) return;
     MakeMove();
 }
 

@@ -66,7 +66,7 @@ class AutoplayBot final {
     }
     // True once every wanted game has ended (asked after every frame).
     [[nodiscard]] bool done() const noexcept {
-        return static_cast<int>(records().size()) >= wanted_;
+        return static_cast<int>(tally_.gamesEnded()) >= wanted_;
     }
 
   private:
@@ -79,6 +79,8 @@ class AutoplayBot final {
 
     // AfterFrame's look at the game, for a frame that may call for something.
     [[gnu::noinline]] void LookAtFrame();
+    // LookAtFrame's steps.
+    void LookAndAct();
     [[nodiscard]] static bool BoardTakesTouches();
     [[nodiscard]] static bool HomeScreenShown();
     [[nodiscard]] bool ChooseMove(Move& move);
@@ -87,6 +89,7 @@ class AutoplayBot final {
     [[nodiscard]] bool ChooseGreedyMove(Move& move);
     // The hint controller shows a hint with a partner (the idle style's move).
     [[nodiscard]] static bool HintShown();
+    [[noreturn, gnu::cold, gnu::noinline]] static void NoHintController();
     [[nodiscard]] static bool ChooseShownHint(Move& move);
     void StartMove();
     // StartMove once a move may be there: chooses it and puts the finger down on its gem.
@@ -104,6 +107,11 @@ class AutoplayBot final {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::size_t seen_ = 0;
     bool waitingForHome_ = false;
+    // Something of the bot's own is under way: the card or home screen is awaited, the extra
+    // time is to be taken, or a gesture goes on (the frame's test reads it in one).
+    bool busy_ = false;
+    // The idle style: it moves only once the hint shows.
+    bool idle_ = false;
     // This game's extra-time press: none yet, pressed without a ready ad, a view started.
     enum class ExtraTime { Due, Asked, Started };
     ExtraTime extraTime_ = ExtraTime::Due;

@@ -3,6 +3,7 @@
 // undone swaps, cascades, shuffles, special gems and goals, and keeps one record per finished
 // game. The autoplay bot keeps one; so does the window, which prints each game's line.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,6 +48,8 @@ class GameTally final : public GameObserver {
     GameTally& operator=(const GameTally&) = delete;
 
     [[nodiscard]] const std::vector<GameRecord>& records() const noexcept { return records_; }
+    // How many games have ended (the records' count, read without working it out).
+    [[nodiscard]] std::size_t gamesEnded() const noexcept { return gamesEnded_; }
     // The game being played (its counts so far).
     [[nodiscard]] GameRecord& current() noexcept { return current_; }
     // The extra-time figures of game `game` (being played or finished); none for another game
@@ -64,6 +67,7 @@ class GameTally final : public GameObserver {
 
   private:
     std::vector<GameRecord> records_;
+    std::size_t gamesEnded_ = 0;
     GameRecord current_;
     double playStartedAt_ = 0;
 };
