@@ -89,8 +89,9 @@ void Collider2D::Awake() {
     const Collider2D& self = *this;
     const auto* box =
         typeid(self) == typeid(BoxCollider2D) ? static_cast<const BoxCollider2D*>(this) : nullptr;
-    castIndex_ = registry.colliders.size();
+    // The place is known only once the list has room for it (growing it may fail).
     registry.colliders.push_back({this, box});
+    castIndex_ = registry.colliders.size() - 1;
 }
 
 Collider2D::~Collider2D() {

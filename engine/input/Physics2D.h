@@ -48,7 +48,7 @@ struct RaycastHit2D {
 class Physics2D {
   public:
     // A ray from `origin` with a zero direction: the first enabled collider on an active object
-    // (in creation order) that contains the point; an empty hit when none does.
+    // (in the order the colliders woke) that contains the point; an empty hit when none does.
     // Cost: one test per collider up to the hit, and one look at the place of each freed one met
     // (those are swept from the list now and then); no search through other behaviours.
     [[nodiscard]] static RaycastHit2D Raycast(Vector2 origin, Vector2 direction = {});

@@ -94,7 +94,7 @@ class PrefsStore {
     // first such Tick saves at once), so a lone write is durable by the next frame and a
     // stream of writes costs at most one fsync per interval. Time going backwards saves at once.
     // In line up to the save: every frame calls it, and there is mostly nothing to save.
-    static void Tick(double realSeconds) noexcept {
+    static void Tick(double realSeconds) {
         detail::PrefsTickFlags& flags = detail::prefsTickFlags;
         flags.lastTickSeconds.store(realSeconds, std::memory_order_relaxed);
         flags.ticked.store(true, std::memory_order_release);

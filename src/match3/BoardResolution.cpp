@@ -1,5 +1,6 @@
 // The swap turn and the resolution cycle: swapping, the board update, clearing and scoring.
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -132,7 +133,15 @@ void BoardController::UpdateBoard() {
         if (*candidates == 0) {
             EnableUpdateBoard(true);
             self->chainPassDescribed_ = true;
-            self->EndUpdate();
+            // An error in the step is logged, as the task would have logged it, and does not
+            // reach the caller.
+            try {
+                self->EndUpdate();
+            } catch (const std::exception& e) {
+                Engine::Log::Error(std::string("exception in step task: ") + e.what());
+            } catch (...) {
+                Engine::Log::Error("exception in step task: unknown");
+            }
             return;
         }
     }

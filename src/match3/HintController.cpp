@@ -226,7 +226,7 @@ void HintController::StopHinting() {
 
 Engine::StepTask HintController::IEStartHinting() {
     paused = false;
-    co_await Utilities::WaitForSecondsAndNotPaused(hintDelay, paused);
+    co_await Utilities::WaitForSecondsAndNotPaused(hintDelay, &paused);
     ShowHint();
     hinting = {};
 }

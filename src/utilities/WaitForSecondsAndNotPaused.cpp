@@ -11,8 +11,8 @@ WaitForSecondsAndNotPaused::WaitForSecondsAndNotPaused(float seconds,
                                                        std::function<bool()> isPaused)
     : seconds(seconds), isPaused(std::move(isPaused)), initialTime(Engine::Time::time()) {}
 
-WaitForSecondsAndNotPaused::WaitForSecondsAndNotPaused(float seconds, const bool& paused)
-    : seconds(seconds), pausedFlag(&paused), initialTime(Engine::Time::time()) {}
+WaitForSecondsAndNotPaused::WaitForSecondsAndNotPaused(float seconds, const bool* paused)
+    : seconds(seconds), pausedFlag(paused), initialTime(Engine::Time::time()) {}
 
 bool WaitForSecondsAndNotPaused::keepWaiting() {
     const float now = Engine::Time::time();

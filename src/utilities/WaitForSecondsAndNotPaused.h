@@ -18,9 +18,10 @@ namespace Utilities {
 class WaitForSecondsAndNotPaused final : public Engine::CustomWait {
   public:
     WaitForSecondsAndNotPaused(float seconds, std::function<bool()> isPaused);
-    // The same wait, paused while `paused` is true: the flag is read where `isPaused()` would
-    // be called. It must outlive the wait.
-    WaitForSecondsAndNotPaused(float seconds, const bool& paused);
+    // The same wait, paused while `*paused` is true: the flag is read where `isPaused()` would
+    // be called. It must be set and outlive the wait (a pointer, so that neither a temporary
+    // nor a function converted to bool can stand in for it).
+    WaitForSecondsAndNotPaused(float seconds, const bool* paused);
 
     // True while the wait goes on. While paused, the elapsed time is taken off `seconds` and
     // the count restarts from now, which leaves initialTime + seconds unchanged.

@@ -1,5 +1,9 @@
 // Cascades: the matches that falling gems make are cleared one pass after another, each pass
 // raising the combo multiplier up to the number of combo messages.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/match3/BoardFixture.h"
@@ -95,6 +99,20 @@ TEST_P(BoardUpdate, SettlesInTheCallOnlyWhenNothingIsLeftToClearOrShuffle) {
     EXPECT_FALSE(AnyMatch());
     EXPECT_TRUE(HintController::hasHints());
     EXPECT_EQ(settled, 1);
+}
+
+// An error in the update's last step (here: a listener of its end that throws) is logged, as
+// its task logs it, whether the update settles in the call or in a task; it never reaches
+// UpdateBoard's caller.
+TEST_P(BoardUpdate, AnErrorInItsLastStepIsLoggedAndNotPassedToTheCaller) {
+    SetBoard(GetParam().layout);
+    auto connection = BoardController::EndUpdatingBoard.Subscribe(
+        [] { throw std::runtime_error("listener failed"); });
+    Engine::LogCapture log;
+    EXPECT_NO_THROW(BoardController::UpdateBoard());
+    ASSERT_TRUE(RunUntilStill());
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              (std::vector<std::string>{"exception in step task: listener failed"}));
 }
 
 // No line and no move: kinds (x + 2y) mod 5 never stand two alike in a row or a column. The

@@ -25,7 +25,7 @@ class Waiter : public Engine::Behaviour {
         endTime = Time::time();
     }
     Engine::StepTask IEWaitOnFlag(float seconds, const bool& paused) {
-        co_await WaitForSecondsAndNotPaused(seconds, paused);
+        co_await WaitForSecondsAndNotPaused(seconds, &paused);
         endFrame = Time::frameCount();
         endTime = Time::time();
     }
