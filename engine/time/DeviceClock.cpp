@@ -11,10 +11,7 @@ ClockState& State() {
     return detail::deviceClock;
 }
 
-DeviceClock::TimePoint VirtualNow(const ClockState& s) {
-    return DeviceClock::TimePoint(
-        DeviceClock::TimePoint::duration(s.virtualTicks.load(std::memory_order_acquire)));
-}
+using detail::VirtualNow;
 
 void SetVirtual(ClockState& s, DeviceClock::TimePoint instant) {
     s.virtualTicks.store(instant.time_since_epoch().count(), std::memory_order_release);

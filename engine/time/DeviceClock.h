@@ -36,6 +36,11 @@ struct DeviceClockState {
     double carry = 0;  // fraction of a microsecond not yet applied
 };
 inline constinit DeviceClockState deviceClock;
+// The virtual clock's instant.
+inline std::chrono::system_clock::time_point VirtualNow(const DeviceClockState& s) noexcept {
+    return std::chrono::system_clock::time_point(
+        std::chrono::system_clock::duration(s.virtualTicks.load(std::memory_order_acquire)));
+}
 }  // namespace detail
 
 class DeviceClock {
@@ -65,8 +70,7 @@ class DeviceClock {
         const double micros = seconds * 1e6 + s.carry;
         const auto whole = static_cast<long long>(micros);
         s.carry = micros - static_cast<double>(whole);
-        const TimePoint now(TimePoint::duration(s.virtualTicks.load(std::memory_order_acquire)));
-        const TimePoint next = now + std::chrono::microseconds(whole);
+        const TimePoint next = detail::VirtualNow(s) + std::chrono::microseconds(whole);
         s.virtualTicks.store(next.time_since_epoch().count(), std::memory_order_release);
     }
     // Tests: move the virtual clock to `instant`.

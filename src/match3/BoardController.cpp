@@ -47,8 +47,8 @@ float BoardController::swapSpeed() {
 
 Ref<BaseGem> BoardController::GetGem(std::int32_t x, std::int32_t y) {
     // The array has width x height cells once a board was created.
-    if (x < 0 || y < 0 || x >= gemBoard.GetLength(0) || y >= gemBoard.GetLength(1)) return {};
-    return gemBoard(x, y);
+    const Ref<BaseGem>* entry = GemEntry(x, y);
+    return entry ? *entry : Ref<BaseGem>{};
 }
 
 Ref<BaseGem> BoardController::GetGem(Vector2Int position) {
@@ -61,10 +61,7 @@ Vector3 BoardController::GetWorldPosition(Vector2Int position) {
 
 Vector3 BoardController::GetWorldPosition(std::int32_t x, std::int32_t y) {
     const auto& self = instance();
-    float w = static_cast<float>(self->_width);
-    float h = static_cast<float>(self->_height);
-    return {static_cast<float>(x) - (w * 0.5f - 0.5f),
-            static_cast<float>(y) - (h * 0.5f - 0.5f) - 1.5f, 0};
+    return CellPlaces(self->_width, self->_height)(x, y);
 }
 
 float BoardController::CreateBoard() {

@@ -62,6 +62,10 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     std::int32_t _matchCounter = 0;
     // Whether the kind grid held the board at the last chain pass.
     bool chainPassDescribed_ = false;
+    // The kind grid holds the board (which its masks can: at most 64 cells).
+    [[nodiscard]] static bool KindGridHoldsBoard() {
+        return gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard);
+    }
     // True while the board resolves.
     static inline bool updatingBoard = false;
     // Raised when the board has settled with a move left.
@@ -79,6 +83,25 @@ class BoardController : public Utilities::SingletonBehaviour<BoardController> {
     // None outside the board array (width x height once a board was made), else the entry.
     [[nodiscard]] static Engine::Ref<BaseGem> GetGem(std::int32_t x, std::int32_t y);
     [[nodiscard]] static Engine::Ref<BaseGem> GetGem(Vector2Int position);
+    // GetGem's entry itself, without a copy: null outside the board array.
+    [[nodiscard]] static const Engine::Ref<BaseGem>* GemEntry(std::int32_t x,
+                                                              std::int32_t y) noexcept {
+        if (x < 0 || y < 0 || x >= gemBoard.GetLength(0) || y >= gemBoard.GetLength(1))
+            return nullptr;
+        return &gemBoard(x, y);
+    }
+    // The world positions of the cells of a board of `width` x `height`, centred on the board's
+    // object and 1.5 below it.
+    struct CellPlaces {
+        float offsetX;
+        float offsetY;
+        CellPlaces(std::int32_t width, std::int32_t height)
+            : offsetX(static_cast<float>(width) * 0.5f - 0.5f),
+              offsetY(static_cast<float>(height) * 0.5f - 0.5f) {}
+        [[nodiscard]] Engine::Vector3 operator()(std::int32_t x, std::int32_t y) const {
+            return {static_cast<float>(x) - offsetX, static_cast<float>(y) - offsetY - 1.5f, 0};
+        }
+    };
     [[nodiscard]] static Engine::Vector3 GetWorldPosition(Vector2Int position);
     [[nodiscard]] static Engine::Vector3 GetWorldPosition(std::int32_t x, std::int32_t y);
     // Fills a new board row by row from the top, each gem dropping in from the cell above it

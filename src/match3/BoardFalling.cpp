@@ -12,30 +12,11 @@
 
 using Engine::Ref;
 
-namespace {
-
-// GetWorldPosition for a board whose size stays as it is: the same arithmetic, with the size
-// read once.
-struct CellPlaces {
-    float offsetX;
-    float offsetY;
-    explicit CellPlaces(std::int32_t width, std::int32_t height)
-        : offsetX(static_cast<float>(width) * 0.5f - 0.5f),
-          offsetY(static_cast<float>(height) * 0.5f - 0.5f) {}
-    [[nodiscard]] Engine::Vector3 operator()(std::int32_t x, std::int32_t y) const {
-        return {static_cast<float>(x) - offsetX, static_cast<float>(y) - offsetY - 1.5f, 0};
-    }
-};
-
-}  // namespace
-
 Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions, bool thenUpdate) {
     const std::int32_t rows = height();
     // Nothing below creates a board or changes its size or the fall speed.
     const CellPlaces place(width(), rows);
     const float speed = fallSpeed();
-    const std::int32_t columns = gemBoard.GetLength(0);
-    const std::int32_t cells = gemBoard.GetLength(1);
     float longest = 0;
     GemMotions motions(*this);
     for (Vector2Int fall : fallPositions) {
@@ -44,8 +25,7 @@ Engine::StepTask BoardController::FallGems(std::vector<Vector2Int> fallPositions
         for (std::int32_t i = fall.y; i < rows; ++i) {
             // GetGem without a copy: a gem's cell change below writes another cell, or this one
             // with the same gem.
-            const bool inside = x >= 0 && i >= 0 && x < columns && i < cells;
-            const Ref<BaseGem>* entry = inside ? &gemBoard(x, i) : nullptr;
+            const Ref<BaseGem>* entry = GemEntry(x, i);
             if (!entry || !*entry) {
                 ++gap;
                 continue;
@@ -195,7 +175,7 @@ bool BoardController::ClearChainPass(float& wait, std::vector<Vector2Int>& fallP
                                      const KindGrid::Bits* candidates) {
     fallPositions.clear();
     // The board does not change during a pass.
-    chainPassDescribed_ = candidates || (gemBoard.Length() <= 64 && kindGrid.Describes(gemBoard));
+    chainPassDescribed_ = candidates || KindGridHoldsBoard();
     MatchList records =
         chainPassDescribed_
             ? ScreenedChainRecords(candidates ? *candidates : kindGrid.MatchCandidates())

@@ -127,8 +127,7 @@ void BoardController::UpdateBoard() {
     // would have run it at once (a task the board cannot start does nothing but log).
     const Engine::GameObject* object = self->gameObjectPtr();
     std::optional<KindGrid::Bits> candidates;
-    if (self->IsAlive() && object && object->activeInHierarchy() && gemBoard.Length() <= 64 &&
-        kindGrid.Describes(gemBoard)) {
+    if (self->IsAlive() && object && object->activeInHierarchy() && KindGridHoldsBoard()) {
         candidates = kindGrid.MatchCandidates();
         if (*candidates == 0) {
             EnableUpdateBoard(true);

@@ -113,11 +113,7 @@ void UIController::UpdateTimeLeftFully(float timeLeft) {
     } else if (timeLeft > kWarningSeconds) {
         timePulse = 0;
     }
-    const double millis = static_cast<double>(timeLeft) * 1000.0;
-    if (millis >= shownFromMillis_ && millis < shownToMillis_ &&
-        timeLeftText.get() == timeLeftShownOn_.get())
-        return;
-    UpdateTimeLeftText(timeLeft);
+    if (!ShowsTimeLeft(timeLeft)) UpdateTimeLeftText(timeLeft);
 }
 
 void UIController::UpdateTimeLeftText(float timeLeft) {

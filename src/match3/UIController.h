@@ -73,10 +73,7 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
             self->timePulse = 0;
         else if (Engine::Time::time() - self->timePulse > 1)  // at most once a second of game time
             return false;
-        // Within the shown second's range the whole seconds are those shown (see ShowTimeLeft).
-        const double millis = static_cast<double>(timeLeft) * 1000.0;
-        return millis >= self->shownFromMillis_ && millis < self->shownToMillis_ &&
-               self->timeLeftText.get() == self->timeLeftShownOn_.get();
+        return self->ShowsTimeLeft(timeLeft);
     }
     // The message (empty for none), pulsed.
     static void ShowMsg(const std::optional<std::string>& msg);
@@ -98,6 +95,13 @@ class UIController : public Utilities::SingletonBehaviour<UIController> {
     [[nodiscard]] static std::int64_t TimeLeftMillis(float timeLeft) noexcept;
     // Triggers "pulse" on the animator of `obj`; fails when it has none.
     void Pulse(const Engine::Ref<Engine::GameObject>& obj);
+    // The display shows `timeLeft` as it is: within the shown second's range the whole seconds
+    // are those shown (see ShowTimeLeft), on the same text object.
+    [[nodiscard]] bool ShowsTimeLeft(float timeLeft) const noexcept {
+        const double millis = static_cast<double>(timeLeft) * 1000.0;
+        return millis >= shownFromMillis_ && millis < shownToMillis_ &&
+               timeLeftText.get() == timeLeftShownOn_.get();
+    }
     // UpdateTimeLeft's steps when it may write or warn: the warning of the last seconds or its
     // reset, and the display.
     [[gnu::noinline]] void UpdateTimeLeftFully(float timeLeft);

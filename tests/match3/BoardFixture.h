@@ -47,6 +47,15 @@ inline GemType KindOf(char letter) {
     return static_cast<GemType>(letter - 'A');
 }
 
+// A layout with no line and no move: kinds (x + 2y) mod 5 never stand two alike in a row or a
+// column.
+constexpr const char* kNoMove =
+    "ABCDE\n"
+    "DEABC\n"
+    "BCDEA\n"
+    "EABCD\n"
+    "CDEAB";
+
 // Records the board's notifications in order.
 struct EventLog : GameObserver {
     std::vector<std::string> events;

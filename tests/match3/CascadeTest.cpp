@@ -115,14 +115,7 @@ TEST_P(BoardUpdate, AnErrorInItsLastStepIsLoggedAndNotPassedToTheCaller) {
               (std::vector<std::string>{"exception in step task: listener failed"}));
 }
 
-// No line and no move: kinds (x + 2y) mod 5 never stand two alike in a row or a column. The
-// larger board has more cells than the kind grid's masks hold.
-constexpr const char* kNoMove =
-    "ABCDE\n"
-    "DEABC\n"
-    "BCDEA\n"
-    "EABCD\n"
-    "CDEAB";
+// kNoMove (BoardFixture.h) on a board of more cells than the kind grid's masks hold.
 constexpr const char* kNoMoveOf72Cells =
     "EABCDEABC\n"
     "CDEABCDEA\n"

@@ -13,14 +13,6 @@ namespace {
 
 using Engine::Ref;
 
-// No line and no move: kinds (x + 2y) mod 5 never stand two alike in a row or a column.
-constexpr const char* kNoMove =
-    "ABCDE\n"
-    "DEABC\n"
-    "BCDEA\n"
-    "EABCD\n"
-    "CDEAB";
-
 class Shuffle : public BoardFixture {
   protected:
     static std::vector<const BaseGem*> Sorted(const std::vector<Ref<BaseGem>>& gems) {

@@ -26,7 +26,6 @@ void GameTally::OnGameOver(std::int32_t score) {
     current_.best = GameController::highscore();
     current_.gameSeconds = Engine::Time::timeAsDouble() - playStartedAt_;
     records_.push_back(current_);
-    gamesEnded_ = records_.size();
     const GameRecord last = current_;
     current_ = GameRecord{};
     current_.game = last.game + 1;

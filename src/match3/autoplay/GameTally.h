@@ -48,8 +48,8 @@ class GameTally final : public GameObserver {
     GameTally& operator=(const GameTally&) = delete;
 
     [[nodiscard]] const std::vector<GameRecord>& records() const noexcept { return records_; }
-    // How many games have ended (the records' count, read without working it out).
-    [[nodiscard]] std::size_t gamesEnded() const noexcept { return gamesEnded_; }
+    // How many games have ended.
+    [[nodiscard]] std::size_t gamesEnded() const noexcept { return records_.size(); }
     // The game being played (its counts so far).
     [[nodiscard]] GameRecord& current() noexcept { return current_; }
     // The extra-time figures of game `game` (being played or finished); none for another game
@@ -67,7 +67,6 @@ class GameTally final : public GameObserver {
 
   private:
     std::vector<GameRecord> records_;
-    std::size_t gamesEnded_ = 0;
     GameRecord current_;
     double playStartedAt_ = 0;
 };
